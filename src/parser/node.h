@@ -1,0 +1,84 @@
+// The syntax tree: one process-wide pool of nodes addressed by NodeId, and one child list
+// that holds every node's child runs. The checker annotates the same nodes in place.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sop {
+
+using NodeId = int64_t;  // -1: no node
+constexpr NodeId kNoNode = -1;
+
+// X(enumerator, value)
+#define SOP_NODE_KINDS(X)                                                                      \
+  X(SourceFile, 1) X(VarDecl, 2) X(FuncDecl, 3) X(Param, 4) X(StructDecl, 5) X(EnumDecl, 6)   \
+  X(AliasDecl, 7) X(Block, 8) X(ExprStmt, 9) X(Assign, 10) X(IncDec, 11) X(If, 12)            \
+  X(While, 13) X(For, 14) X(DoWhile, 15) X(Switch, 16) X(Return, 17) X(Break, 18)             \
+  X(Continue, 19) X(IntLit, 20) X(RealLit, 21) X(CharLit, 22) X(StringLit, 23)                \
+  X(BoolLit, 24) X(NullLit, 25) X(Name, 26) X(Index, 27) X(Member, 28) X(Call, 29)            \
+  X(VerbCall, 30) X(Unary, 31) X(Binary, 32) X(Conditional, 33) X(Cast, 34) X(SizeOf, 35)     \
+  X(BuiltinType, 36) X(NamedType, 37) X(RefType, 38) X(ArrayType, 39) X(FuncType, 40)         \
+  X(Item, 41) X(NameEntry, 42) X(Include, 43) X(SliceType, 44) X(Slice, 45)                   \
+  X(ResultType, 46) X(Try, 47) X(GenericType, 48) X(GenericFuncRef, 49) X(Swap, 50)
+
+enum class NodeKind : int64_t {
+#define SOP_NODE_ENUM(name, value) name = value,
+  SOP_NODE_KINDS(SOP_NODE_ENUM)
+#undef SOP_NODE_ENUM
+};
+
+const char* nodeKindName(NodeKind kind);
+
+// Field meanings per kind are listed with NodeKind in docs/syntax-tree.md.
+struct Node {
+  NodeKind kind;
+  NodeId child1 = kNoNode;
+  NodeId child2 = kNoNode;
+  NodeId child3 = kNoNode;
+  NodeId child4 = kNoNode;
+  const char* text = nullptr;   // texts outlive the compilation (token texts or arena)
+  const char* text2 = nullptr;
+  const char* text3 = nullptr;
+  int64_t intValue = 0;
+  int64_t flag1 = 0;
+  int64_t flag2 = 0;
+  int64_t listStart = -1;
+  int64_t listCount = 0;
+  int64_t list2Start = -1;
+  int64_t list2Count = 0;
+  int64_t line = 0;
+  int64_t column = 0;
+  // Checker annotations.
+  int64_t checkedType = -1;
+  int64_t symbol = -1;
+  int64_t detail = -1;
+  int64_t operandType = -1;
+  int64_t checkFlags = 0;
+  int64_t argPosition = -1;
+  int64_t fileIndex = -1;
+};
+
+// Appends a node with the initial values, the position of the parser's current token and
+// the current file index.
+NodeId newNode(NodeKind kind);
+// The record; an id outside the pool is an internal error. References stay valid while
+// the pool grows.
+Node& node(NodeId id);
+int64_t nodeCount();
+
+// Copies a gathered list of children to the end of the child list; returns the run's start.
+int64_t appendRun(const std::vector<NodeId>& children);
+NodeId childAt(int64_t start, int64_t i);
+
+void copyPos(NodeId to, NodeId from);
+
+// Paths of all parsed files, without duplicates; Node::fileIndex indexes it.
+const std::vector<std::string>& sourceFilePaths();
+
+// Diagnostic at a node's position, naming the file the node was parsed from; a negative id
+// prints line 0, column 0 and currentPath.
+[[noreturn]] void errorAtNode(NodeId id, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+}  // namespace sop

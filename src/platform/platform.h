@@ -1,0 +1,40 @@
+// The compiler's window on its host: arguments, files, environment, its own path and the
+// standard streams. Two implementations: POSIX (Linux) and Win32 (cross-built with mingw).
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sop {
+
+// Called first and last in main: on Windows switches the console output code page to UTF-8
+// and restores it; on both hosts the last call flushes standard output.
+void platformStartup();
+void platformShutdown();
+
+// The program's arguments as UTF-8 strings, the program path first. On Windows they come from
+// the wide command line and argc/argv are ignored.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// The whole file, or none when it cannot be opened for reading.
+std::optional<std::string> readFileBytes(const std::string& path);
+// Opens the file for reading and closes it again.
+bool canOpenForReading(const std::string& path);
+// Creates or truncates the file and writes all bytes; false on any failure.
+bool writeFileBytes(const std::string& path, const void* data, size_t size);
+
+// An environment variable, or none when unset, empty, or 8192 UTF-16 units or longer.
+std::optional<std::string> environmentVariable(const std::string& name);
+// The executable's own full path, or none (2048 UTF-16 units or more count as failure).
+std::optional<std::string> executablePath();
+
+// Standard output is buffered; standard error is not, and every write to it flushes standard
+// output first, so the two streams appear in program order.
+void writeOut(const char* data, size_t size);
+inline void writeOut(const std::string& text) { writeOut(text.data(), text.size()); }
+void flushOut();
+void writeErr(const char* data, size_t size);
+inline void writeErr(const std::string& text) { writeErr(text.data(), text.size()); }
+
+}  // namespace sop

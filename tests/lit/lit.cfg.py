@@ -1,0 +1,30 @@
+# End-to-end tests of the sopc binary. Each test is a .sop file (or a .test script) whose
+# RUN and CHECK lines stand inside (* ... *) comments.
+import os
+import lit.formats
+
+config.name = "sopc"
+config.test_format = lit.formats.ShTest(execute_external=False)
+config.suffixes = [".sop", ".test"]
+config.excludes = ["Inputs", "lit.cfg.py", "lit.site.cfg.py.in"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = os.path.join(config.sopc_binary_dir, "tests", "lit")
+
+sopc = os.path.join(config.sopc_binary_dir, "sopc")
+config.substitutions.append(("%sopc", sopc))
+config.substitutions.append(("%bindir", config.sopc_binary_dir))
+config.substitutions.append(("%srcroot", config.sopc_source_dir))
+config.substitutions.append(("FileCheck", config.filecheck + " --dump-input=fail"))
+config.substitutions.append(("%not", config.llvm_not))
+config.substitutions.append(("%objdump", config.llvm_objdump))
+config.substitutions.append(("%readobj", config.llvm_readobj))
+# Programs that sopc writes are Windows executables; they run under Wine.
+config.substitutions.append(("%run", "env WINEDEBUG=-all " + (config.wine or "wine")))
+if config.wine:
+    config.available_features.add("wine")
+
+# Tests must not depend on the environment of whoever runs them.
+config.environment.pop("SOP_ROOT", None)
+for var in ("HOME", "WINEPREFIX", "DISPLAY", "PATH"):
+    if var in os.environ:
+        config.environment[var] = os.environ[var]
