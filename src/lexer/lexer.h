@@ -20,4 +20,7 @@ void runLexer();
 // the outer lexer state is restored; token positions are moved into the file's coordinates.
 TokenList lexText(const std::string& text, int64_t line, int64_t column);
 
+// Clears the lexer's state and token list (tests run several compilations in one process).
+void resetLexer();
+
 }  // namespace sop

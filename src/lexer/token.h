@@ -42,4 +42,20 @@ void initTables();
 bool isKeyword(std::string_view text);
 bool isParticle(std::string_view text);
 
+// Index of `text` in the keyword or the particle table, or -1.
+int64_t keywordIndex(std::string_view text);
+int64_t particleIndex(std::string_view text);
+
+// The keyword or particle equal to `text`: kind Keyword or Particle and the table index, or
+// kind Word and index -1. One hash probe; the lexer calls it for every word with Hangul.
+struct WordMatch {
+  TokenKind kind;
+  int64_t index;
+};
+WordMatch matchWord(std::string_view text);
+
+// Index of the first punctuator-table entry that the text at `p` starts with, or -1. `p` must
+// be readable for three bytes (a NUL byte matches no entry, so a padded text end is safe).
+int64_t matchPunctuator(const char* p);
+
 }  // namespace sop

@@ -69,8 +69,11 @@ int64_t nodeCount();
 
 // Copies a gathered list of children to the end of the child list; returns the run's start.
 int64_t appendRun(const std::vector<NodeId>& children);
+int64_t appendRun(const NodeId* children, int64_t count);
 NodeId childAt(int64_t start, int64_t i);
 
+// Line and column from token `tokenIndex` of the list being parsed.
+void setPosFromToken(NodeId id, int64_t tokenIndex);
 void copyPos(NodeId to, NodeId from);
 
 // Paths of all parsed files, without duplicates; Node::fileIndex indexes it.

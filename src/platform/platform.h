@@ -37,4 +37,8 @@ void flushOut();
 void writeErr(const char* data, size_t size);
 inline void writeErr(const std::string& text) { writeErr(text.data(), text.size()); }
 
+// For in-process tests: while set (non-null), writeOut and writeErr append to these strings
+// instead of writing to the streams. Pending buffered output is flushed first.
+void captureOutput(std::string* out, std::string* err);
+
 }  // namespace sop

@@ -1,0 +1,18 @@
+// The checker's entry: checks the whole program, annotates the syntax tree in place and
+// fills the type table, the symbol table with its lists, the call index and the risk list.
+#pragma once
+#include <vector>
+
+#include "checker/call_index.h"
+#include "checker/symbols.h"
+#include "checker/types.h"
+#include "parser/node.h"
+
+namespace sop {
+
+// `declarations`: the top-level declarations of all files in load order (standard library
+// first). Any error ends the run through FatalExit. The type table must have been made by
+// initTypeTable; everything else is made fresh here.
+void checkProgram(const std::vector<NodeId>& declarations);
+
+}  // namespace sop

@@ -1,0 +1,151 @@
+// The x86-64 encoder: one call per machine instruction, appended to `codeBuf`, which becomes
+// the `.text` section. There is no assembler text and no instruction list.
+//
+// Every instruction has exactly one form: memory operands always carry a 32-bit displacement
+// (ModRM mod 10, or RIP-relative), arithmetic immediates are 32 bits, jumps and calls are
+// rel32. Nothing is relaxed, so an instruction's size never depends on where a label ends up
+// and every fixup is patched in place.
+//
+// Register operands are numbers (registers.h), widths are bits (8, 16, 32, 64; the SSE forms
+// take 64 for the `sd` and 32 for the `ss` instructions). Label, import and symbol names are
+// held as `const char*` without copying: pass texts that live for the whole compilation
+// (the text arena or literals).
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/registers.h"
+#include "image/byte_buf.h"
+
+namespace sop {
+
+enum FixupKind : int64_t {
+  FixupLabel = 0,      // a label in codeBuf (jumps, direct calls); patched by resolveLabelFixups
+  FixupImport = 1,     // the import-address-table slot of a DLL function
+  FixupString = 2,     // string literal number `addend` in .rdata
+  FixupGlobal = 3,     // a global variable in .data
+  FixupFunction = 4,   // the code address of a function (taking its address)
+  FixupSwapSlot = 5,   // a function's slot in the hot-swap table in .data
+  FixupSwapEntry = 6,  // 64-bit absolute function address stored in .data
+};
+
+struct Fixup {
+  int64_t position;  // offset of the field to patch, in codeBuf (or in .data for data fixups)
+  FixupKind kind;
+  const char* name;  // label, import, global or function; null for FixupString
+  int64_t addend;    // the string-literal index for FixupString, else 0
+};
+
+// Name -> offset dictionaries (labels here, globals and hot-swap slots in the image writer).
+using OffsetTable = std::unordered_map<std::string_view, int64_t>;
+
+// ---- State of the code buffer: one place, made new by resetEncoder. ----
+
+extern ByteBuf codeBuf;                 // offset 0 = first byte of .text
+extern OffsetTable labelTable;          // label name -> offset in codeBuf, program-wide
+extern std::vector<Fixup> labelFixups;  // FixupLabel fixups, in recording order
+extern std::vector<Fixup> codeFixups;   // every other kind of fixup that lies in codeBuf
+
+void resetEncoder();
+
+inline void emitByte(uint64_t v) { putU8(codeBuf, v & 0xFF); }
+inline void emitU32(uint64_t v) { putU32(codeBuf, v); }
+inline void emitU64(uint64_t v) { putU64(codeBuf, v); }
+inline int64_t codeLength() { return codeBuf.length; }
+
+// ---- Basic encoding steps ----
+
+// 0x40 | w<<3 | R | X | B, emitted only when it differs from 0x40 or `force` is set. Pass 0
+// for a field the instruction lacks; a RIP-relative base (-1) counts as 0.
+void emitRex(int w, int reg, int index, int base, bool force = false);
+void emitModRm(int mod, int reg, int rm);
+// (base + disp32), or RIP-relative for base -1; rsp and r12 as base need the SIB byte 24.
+void emitMem(int reg, int base, int64_t disp);
+// (base + index*scale + disp32); scales other than 1, 2, 4, 8 encode as 1.
+void emitMemSib(int reg, int base, int index, int scale, int64_t disp);
+void emitImm32(int64_t v);
+
+// ---- Integer instructions ----
+
+// Below 2^32: the 32-bit move (upper half cleared). Negative down to -2^31 without force64:
+// the sign-extended C7 form. Otherwise the ten-byte move of a 64-bit immediate.
+void movRegImm(int dst, int64_t value, bool force64);
+void movRegReg(int dst, int src);
+void loadMem(int dst, int base, int64_t disp, int width, bool isSigned);
+void loadMemSib(int dst, int base, int index, int scale, int64_t disp, int width,
+                bool isSigned);
+void storeMem(int base, int64_t disp, int src, int width);
+void storeMemSib(int base, int index, int scale, int64_t disp, int src, int width);
+void storeImm(int base, int64_t disp, int64_t imm, int width);
+void storeImmSib(int base, int index, int scale, int64_t disp, int64_t imm, int width);
+void leaMem(int dst, int base, int64_t disp);
+void leaMemSib(int dst, int base, int index, int scale, int64_t disp);
+void signExtendReg(int dst, int src, int fromWidth);
+void zeroExtendReg(int dst, int src, int fromWidth);
+// op: "add", "or", "and", "sub", "xor"; any other name is "cmp".
+void aluRegReg(const char* op, int dst, int src);
+void aluRegImm(const char* op, int dst, int64_t imm32);
+void imulRegReg(int dst, int src);
+void imulRegImm(int dst, int src, int64_t imm32);
+// op: "shr", "sar"; any other name is "shl".
+void shiftImm(const char* op, int reg, int64_t count);
+void shiftCl(const char* op, int reg);
+void cqo();
+void idivReg(int reg);
+void divReg(int reg);
+void negReg(int reg);
+void notReg(int reg);
+void testRegReg(int a, int b);
+void setcc(const char* cc, int reg);
+void pushReg(int reg);
+void popReg(int reg);
+void ret();
+void subRspImm(int64_t n);
+void callReg(int reg);
+
+// Condition number of "e", "ne", "l", "ge", "le", "g", "b", "ae", "be", "a", "p"; any other
+// name is "np". Added to 0x80 for jcc and 0x90 for setcc.
+int condCode(const char* name);
+
+// ---- Control transfers and RIP-relative references (32-bit field 0 plus a fixup) ----
+
+void jmpLabel(const char* label);
+void jccLabel(const char* cc, const char* label);
+void callLabel(const char* label);
+void callImport(const char* importName);
+void callSwapSlot(const char* functionName);
+void leaRip(int dst, FixupKind kind, const char* name, int64_t addend);
+void loadRip(int dst, FixupKind kind, const char* name, int64_t addend);
+
+// ---- SSE instructions (xmm registers by number) ----
+
+void movapsRegReg(int dst, int src);
+void movupsLoad(int xmm, int base, int64_t disp);
+void movupsStore(int base, int64_t disp, int xmm);
+void movqToXmm(int xmm, int gpr);
+void movqFromXmm(int gpr, int xmm, int width);
+void movsLoad(int xmm, int base, int64_t disp, int width);
+void movsStore(int base, int64_t disp, int xmm, int width);
+void movsLoadSib(int xmm, int base, int index, int scale, int64_t disp, int width);
+void movsStoreSib(int base, int index, int scale, int64_t disp, int xmm, int width);
+// op: "sub", "mul", "div"; any other name is "add".
+void sseArith(const char* op, int dst, int src, int width);
+void ucomis(int a, int b, int width);
+void cvtIntToFloat(int xmm, int gpr, int width);
+void cvtFloatToInt(int gpr, int xmm, int width);
+void cvtDoubleToSingle(int dst, int src);
+void cvtSingleToDouble(int dst, int src);
+
+// ---- Labels ----
+
+// Maps `name` to the current code length; a second definition is an internal error.
+void defineLabel(const char* name);
+// Offset of a defined label, or -1.
+int64_t labelOffset(const char* name);
+// Patches every FixupLabel field with target - (position + 4); runs once, after the last
+// function. A label that was never defined is an internal error.
+void resolveLabelFixups();
+
+}  // namespace sop

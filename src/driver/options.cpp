@@ -1,0 +1,109 @@
+#include "driver/options.h"
+
+#include "lexer/diagnostics.h"
+#include "platform/platform.h"
+#include "platform/settings.h"
+
+namespace sop {
+
+#define SOP_VERSION "1.3.1"
+const char* const kVersion = SOP_VERSION;
+const char* const versionLine = "sopc " SOP_VERSION " (솝 2세대, 자체호스팅)\n";
+#undef SOP_VERSION
+
+#define SOP_USAGE_LINE                                                                    \
+  "사용법: sopc <파일.sop> [-o <출력.exe>] [--check] [--창] [--핫스왑] [--dump-ir] "      \
+  "[--dump-calls] [--dump-risky] [--version] [--help]\n"
+
+const char* const usageLine = SOP_USAGE_LINE;
+const char* const helpText =
+    SOP_USAGE_LINE
+    "  -o <파일>        출력 실행 파일 (기본: 소스 이름.exe)\n"
+    "  --check          문법·의미 검사만 하고 출력을 만들지 않는다\n"
+    "  --창, --gui      콘솔 없이 뜨는 창 프로그램 (PE 서브시스템 2)\n"
+    "  --핫스왑, --hotswap  내부 호출을 함수 테이블로 우회한다 (교체를 쓸 수 있는 개발 빌드)\n"
+    "  --dump-ir        타입 IR 을 표준출력으로\n"
+    "  --dump-calls     호출 색인 / --dump-risky  바꿔 쓰기 위험 목록\n"
+    "  표준 라이브러리(표준/)는 SOP_ROOT, 실행 파일 디렉터리, 현재 디렉터리 순으로 찾습니다.\n"
+    "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n";
+
+#undef SOP_USAGE_LINE
+
+namespace {
+enum class Option { DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output };
+
+struct OptionRow {
+  std::string_view text;
+  Option option;
+};
+
+// Matched by whole-argument byte equality, first row first.
+constexpr OptionRow optionTable[] = {
+    {"--dump-calls", Option::DumpCalls}, {"--dump-risky", Option::DumpRisky},
+    {"--dump-ir", Option::DumpIr},       {"--check", Option::Check},
+    {"--version", Option::Version},      {"--help", Option::Help},
+    {"--핫스왑", Option::HotSwap},       {"--hotswap", Option::HotSwap},
+    {"--창", Option::Gui},               {"--gui", Option::Gui},
+    {"-o", Option::Output},
+};
+
+const OptionRow* findOption(std::string_view arg) {
+  for (const OptionRow& row : optionTable) {
+    if (row.text == arg) return &row;
+  }
+  return nullptr;
+}
+
+// A plain argument: the source file, of which there is one.
+void takeSourcePath(const std::string& arg, DriverOptions& options) {
+  if (options.sourcePath) fatalExit(3, formatText("원본 파일은 하나만 줄 수 있습니다: %s\n", arg.c_str()));
+  options.sourcePath = arg;
+}
+}  // namespace
+
+std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptions& options) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const OptionRow* row = findOption(arg);
+    if (!row) {
+      if (!arg.empty() && arg[0] == '-') {
+        fatalExit(3, formatText("알 수 없는 옵션: %s\n", arg.c_str()) + usageLine);
+      }
+      takeSourcePath(arg, options);
+      continue;
+    }
+    switch (row->option) {
+      case Option::DumpCalls: options.dumpCalls = true; break;
+      case Option::DumpRisky:
+        options.dumpRisky = true;
+        collectRisks = true;
+        break;
+      case Option::DumpIr: options.dumpIr = true; break;
+      case Option::Check: options.checkOnly = true; break;
+      case Option::Version: writeOut(versionLine); return 0;
+      case Option::Help: writeOut(helpText); return 0;
+      case Option::HotSwap: hotSwap = true; break;
+      case Option::Gui: peSubsystem = 2; break;
+      case Option::Output:
+        // The value is taken whatever it looks like, so "-o --check" names a file "--check".
+        if (i + 1 == args.size()) fatalExit(3, usageLine);
+        options.outputPath = args[++i];
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string defaultOutputName(std::string_view sourcePath) {
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < sourcePath.size(); ++i) {
+    char c = sourcePath[i];
+    if (c == '/' || c == '\\') dot = std::string_view::npos;
+    else if (c == '.') dot = i;
+  }
+  std::string name(sourcePath.substr(0, dot));
+  name += ".exe";
+  return name;
+}
+
+}  // namespace sop

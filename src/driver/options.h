@@ -1,0 +1,32 @@
+// The command line: the options record, the option loop, and the fixed texts it prints.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sop {
+
+struct DriverOptions {
+  std::optional<std::string> sourcePath;  // the one source file
+  std::optional<std::string> outputPath;  // -o; filled by defaultOutputName when absent
+  bool checkOnly = false;                 // --check
+  bool dumpIr = false;                    // --dump-ir
+  bool dumpCalls = false;                 // --dump-calls
+  bool dumpRisky = false;                 // --dump-risky
+};
+
+extern const char* const kVersion;
+extern const char* const versionLine;
+extern const char* const usageLine;
+extern const char* const helpText;  // the usage line and the option lines
+
+// Reads the arguments after the program path into `options` and the process-wide settings.
+// Returns an exit code when the run ends in the loop (--version and --help print and give 0);
+// usage errors end the run with exit code 3 through FatalExit. Returns none to go on.
+std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptions& options);
+
+// The source path with the extension of its last component replaced by ".exe".
+std::string defaultOutputName(std::string_view sourcePath);
+
+}  // namespace sop

@@ -1,0 +1,50 @@
+#include "driver/pipeline.h"
+
+#include "driver/options.h"
+#include "driver/source_files.h"
+#include "lexer/diagnostics.h"
+#include "lexer/token.h"
+#include "parser/parser.h"
+#include "platform/settings.h"
+
+namespace sop {
+
+namespace {
+// State left behind by an earlier run in the same process.
+void resetCompilation() {
+  resetSettings();
+  resetSourceFiles();
+  currentPath.clear();
+}
+
+// The standard library is compiled into every program, so without it nothing can be built.
+void requireStdlib(const std::string& stdlibPath) {
+  if (fileExists(stdlibPath)) return;
+  fatalExit(1,
+            "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
+            "sopc.exe 옆에 표준/ 을 두세요\n");
+}
+}  // namespace
+
+int runCompiler(const std::vector<std::string>& args) {
+  resetCompilation();
+  DriverOptions options;
+  if (std::optional<int> exitCode = readOptions(args, options)) return *exitCode;
+  if (!options.sourcePath) fatalExit(3, usageLine);
+  if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
+
+  initTables();  // keywords, particles, punctuators
+  initParser();  // node pool, child list, source-file list
+  // (the type table with its builtin types is set up here once the checker exists)
+
+  findStdlibRoot();
+  std::string stdlibPath = stdlibRoot + "표준/기본.sop";
+  requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
+  loadSourceFile(stdlibPath);     // the library's declarations come first
+  loadSourceFile(*options.sourcePath);
+
+  // next stages: check, modes, lower, generate, write
+  return 0;
+}
+
+}  // namespace sop

@@ -1,0 +1,117 @@
+#include "driver/source_files.h"
+
+#include <cstring>
+
+#include "lexer/diagnostics.h"
+#include "lexer/lexer.h"
+#include "parser/parser.h"
+#include "platform/platform.h"
+
+namespace sop {
+
+std::string stdlibRoot;
+std::vector<std::string> loadedFiles;
+std::vector<NodeId> programDecls;
+
+namespace {
+constexpr const char* kStdlibFile = "표준/기본.sop";
+
+bool alreadyLoaded(const std::string& path) {
+  for (const std::string& loaded : loadedFiles) {
+    if (loaded == path) return true;
+  }
+  return false;
+}
+
+// The root holds the library when root + "표준/기본.sop" can be opened.
+bool holdsStdlib(const std::string& root) { return fileExists(root + kStdlibFile); }
+
+// `포함` directly followed by a string literal names a file; the name is the literal between
+// its quotes, escapes left as written. Anything else is the parser's business.
+bool isInclude(const TokenList& tokens, size_t i) {
+  return tokens[i].kind == TokenKind::Keyword && std::strcmp(tokens[i].text, "포함") == 0 &&
+         tokens[i + 1].kind == TokenKind::StringLiteral;
+}
+
+std::string includeName(const Token& literal) {
+  size_t length = std::strlen(literal.text);
+  return length < 2 ? std::string() : std::string(literal.text + 1, length - 2);
+}
+
+// Loads the files that `tokens` include, depth first, before the including file is parsed.
+void loadIncludes(const std::string& path, const TokenList& tokens) {
+  std::string directory = directoryOf(path);
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!isInclude(tokens, i)) continue;
+    std::string name = includeName(tokens[i + 1]);
+    std::optional<std::string> resolved = resolveInclude(name, directory);
+    if (!resolved) {
+      fatalExit(1, formatText("%s:%lld:%lld: 오류: 포함할 파일을 찾을 수 없습니다: %s\n",
+                              path.c_str(), static_cast<long long>(tokens[i].line),
+                              static_cast<long long>(tokens[i].column), name.c_str()));
+    }
+    loadSourceFile(*resolved);
+  }
+}
+
+void appendDeclarations(NodeId sourceFileId) {
+  const Node& file = node(sourceFileId);
+  for (int64_t i = 0; i < file.list2Count; ++i) programDecls.push_back(childAt(file.list2Start, i));
+}
+}  // namespace
+
+void resetSourceFiles() {
+  stdlibRoot.clear();
+  loadedFiles.clear();
+  programDecls.clear();
+}
+
+void findStdlibRoot() {
+  if (std::optional<std::string> root = environmentVariable("SOP_ROOT")) {
+    // Always append "/": a root given as "lib/" becomes "lib//", which every host accepts.
+    stdlibRoot = *root + "/";
+    if (holdsStdlib(stdlibRoot)) return;
+  }
+  if (std::optional<std::string> self = executablePath()) {
+    stdlibRoot = directoryOf(*self);
+    if (holdsStdlib(stdlibRoot)) return;
+  }
+  stdlibRoot.clear();
+}
+
+bool fileExists(const std::string& path) { return canOpenForReading(path); }
+
+std::optional<std::string> readWholeFile(const std::string& path) { return readFileBytes(path); }
+
+std::string directoryOf(std::string_view path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+std::optional<std::string> resolveInclude(std::string_view name, std::string_view directory) {
+  std::string besideFile = std::string(directory) + std::string(name);
+  if (fileExists(besideFile)) return besideFile;
+  std::string inLibrary = stdlibRoot + std::string(name);
+  if (fileExists(inLibrary)) return inLibrary;
+  return std::nullopt;
+}
+
+void loadSourceFile(const std::string& path) {
+  if (alreadyLoaded(path)) return;
+  loadedFiles.push_back(path);
+
+  std::optional<std::string> text = readWholeFile(path);
+  if (!text) fatalExit(1, formatText("%s:0:0: 오류: 파일을 열 수 없습니다\n", path.c_str()));
+  startLexer(path, std::move(*text));
+  runLexer();
+
+  // The includes replace the lexer's token list and currentPath; this file's come back after.
+  TokenList tokens = std::move(lexedTokens);
+  loadIncludes(path, tokens);
+  lexedTokens = std::move(tokens);
+  currentPath = path;
+
+  appendDeclarations(parseFile());
+}
+
+}  // namespace sop

@@ -1,0 +1,37 @@
+// Finding the standard library, reading source files and following their includes. Every
+// file's top-level declarations end up in one list, included files before their includers.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/node.h"
+
+namespace sop {
+
+// Prefix of the standard library's folder: ends with a separator, or is empty (the current
+// directory).
+extern std::string stdlibRoot;
+// Every path loaded so far, in load order. A path is entered before its file is read, so
+// include cycles end. The table grows as needed; there is no fixed limit on files.
+extern std::vector<std::string> loadedFiles;
+// The program's top-level declarations over all files, in load order.
+extern std::vector<NodeId> programDecls;
+
+// Empties stdlibRoot, loadedFiles and programDecls for a new compilation.
+void resetSourceFiles();
+
+// SOP_ROOT, then the executable's directory, then the current directory; never fails.
+void findStdlibRoot();
+bool fileExists(const std::string& path);
+// The file's bytes, or none when it cannot be opened.
+std::optional<std::string> readWholeFile(const std::string& path);
+// The prefix up to and including the last "/" or "\", or "".
+std::string directoryOf(std::string_view path);
+// Next to the including file first, then under stdlibRoot; none when neither exists.
+std::optional<std::string> resolveInclude(std::string_view name, std::string_view directory);
+// Loads, lexes, follows the includes of, and parses one file; errors end the run.
+void loadSourceFile(const std::string& path);
+
+}  // namespace sop

@@ -1,0 +1,68 @@
+// The import catalogue: which DLL provides each import name, and the imports the program
+// being compiled uses, grouped by DLL in order of first use. Generated programs reach DLL
+// functions only through the import address table that the image writer builds from it.
+#pragma once
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sop {
+
+// The names that kernel32.dll provides to generated programs, in this order.
+constexpr const char* kernel32Imports[] = {
+    "ExitProcess", "GetStdHandle", "WriteFile", "ReadFile", "GetCommandLineW",
+    "GetConsoleOutputCP", "SetConsoleOutputCP", "WideCharToMultiByte", "MultiByteToWideChar",
+    "LocalFree", "QueryPerformanceCounter", "QueryPerformanceFrequency", "Sleep",
+    "GetTickCount", "GetTickCount64", "CreateFileW", "CloseHandle", "GetLastError",
+    "VirtualAlloc", "VirtualFree", "HeapAlloc", "HeapFree", "GetProcessHeap", "SetConsoleCP",
+    "GetConsoleCP", "GetFileSizeEx", "SetFilePointerEx", "DeleteFileW",
+    "GetEnvironmentVariableW", "GetCurrentDirectoryW", "CreateDirectoryW", "FindFirstFileW",
+    "FindNextFileW", "FindClose", "HeapReAlloc", "GetFileType", "ReadConsoleW",
+    "WriteConsoleW", "CreateProcessW", "WaitForSingleObject", "GetExitCodeProcess",
+    "GetSystemTimeAsFileTime", "FlushFileBuffers", "SetEndOfFile", "GetFileAttributesW",
+    "GetModuleFileNameW", "AddVectoredExceptionHandler", "SetThreadStackGuarantee",
+};
+static_assert(std::size(kernel32Imports) == 48, "the fixed kernel32.dll list has 48 names");
+
+// What the start stub calls, registered in this order after the module's externals, so every
+// executable imports at least these.
+constexpr const char* startStubImports[] = {
+    "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW", "CommandLineToArgvW",
+    "WideCharToMultiByte", "LocalFree", "GetProcessHeap", "HeapAlloc", "ExitProcess",
+};
+static_assert(std::size(startStubImports) == 9);
+
+struct ImportCatalogue {
+  std::vector<const char*> dllTable;     // distinct DLL names, in order of first use
+  std::vector<const char*> importNames;  // in order of registration
+  std::vector<int64_t> importDll;        // per import: its index in dllTable
+  std::unordered_map<std::string_view, int64_t> importSet;  // name -> index in importNames
+};
+
+extern ImportCatalogue importCatalogue;
+
+// Empties the catalogue (the start of a compilation).
+void resetImports();
+
+// The DLL that a program's 외부 declaration names for an import, or null when the module
+// declares no such import or names no DLL for it. The code generator installs a lookup over
+// the module's externals; without one, no import has a declared DLL.
+using DeclaredDllLookup = const char* (*)(const char* importName);
+void setDeclaredDllLookup(DeclaredDllLookup lookup);
+
+// The declared DLL, else "kernel32.dll" for the fixed list, "shell32.dll" for
+// "CommandLineToArgvW", else "msvcrt.dll". Names are compared byte for byte.
+const char* dllFor(const char* importName);
+
+// Registers a name once, at its first position; its DLL joins dllTable on first use. There
+// is no limit on the number of DLLs or imports: the tables grow.
+void addImport(const char* importName);
+// The nine start-stub imports, in order.
+void addStartStubImports();
+
+// Position of a registered name in importNames, or -1.
+int64_t importIndex(const char* importName);
+
+}  // namespace sop

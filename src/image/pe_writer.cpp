@@ -1,0 +1,289 @@
+// Layout first, then one buffer: every size and address is computed before the first header
+// byte is written, and the file is filled front to back and written in one piece.
+#include "image/pe_writer.h"
+
+#include "image/imports.h"
+#include "lexer/diagnostics.h"
+#include "platform/settings.h"
+
+namespace sop {
+
+ByteBuf dataBuf;
+std::vector<Fixup> dataFixups;
+OffsetTable globalOffsets;
+OffsetTable swapSlotOffsets;
+
+void resetImageData() {
+  dataBuf = newByteBuf();
+  dataFixups.clear();
+  globalOffsets = OffsetTable();
+  swapSlotOffsets = OffsetTable();
+}
+
+// ---- Header records, in the order the format defines their fields ----
+
+#define SOP_FIELD(type, name) type name;
+#define SOP_FIELD_SIZE(type, name) +sizeof(type)
+#define SOP_PUT_FIELD(type, name) putLittleEndian(buf, record.name, sizeof(type));
+
+#define SOP_COFF_HEADER(X)                                                          \
+  X(uint16_t, machine) X(uint16_t, numberOfSections) X(uint32_t, timeDateStamp)     \
+  X(uint32_t, pointerToSymbolTable) X(uint32_t, numberOfSymbols)                   \
+  X(uint16_t, sizeOfOptionalHeader) X(uint16_t, characteristics)
+
+// The optional header up to the data directories.
+#define SOP_OPTIONAL_HEADER(X)                                                      \
+  X(uint16_t, magic) X(uint8_t, majorLinkerVersion) X(uint8_t, minorLinkerVersion)  \
+  X(uint32_t, sizeOfCode) X(uint32_t, sizeOfInitializedData)                        \
+  X(uint32_t, sizeOfUninitializedData) X(uint32_t, addressOfEntryPoint)            \
+  X(uint32_t, baseOfCode) X(uint64_t, imageBase) X(uint32_t, sectionAlignment)      \
+  X(uint32_t, fileAlignment) X(uint16_t, majorOsVersion) X(uint16_t, minorOsVersion) \
+  X(uint16_t, majorImageVersion) X(uint16_t, minorImageVersion)                     \
+  X(uint16_t, majorSubsystemVersion) X(uint16_t, minorSubsystemVersion)             \
+  X(uint32_t, win32VersionValue) X(uint32_t, sizeOfImage) X(uint32_t, sizeOfHeaders) \
+  X(uint32_t, checkSum) X(uint16_t, subsystem) X(uint16_t, dllCharacteristics)      \
+  X(uint64_t, sizeOfStackReserve) X(uint64_t, sizeOfStackCommit)                    \
+  X(uint64_t, sizeOfHeapReserve) X(uint64_t, sizeOfHeapCommit) X(uint32_t, loaderFlags) \
+  X(uint32_t, numberOfRvaAndSizes)
+
+#define SOP_DATA_DIRECTORY(X) X(uint32_t, virtualAddress) X(uint32_t, size)
+
+// A section header after its 8-byte name.
+#define SOP_SECTION_HEADER(X)                                                       \
+  X(uint32_t, virtualSize) X(uint32_t, virtualAddress) X(uint32_t, sizeOfRawData)   \
+  X(uint32_t, pointerToRawData) X(uint32_t, pointerToRelocations)                   \
+  X(uint32_t, pointerToLinenumbers) X(uint16_t, numberOfRelocations)                \
+  X(uint16_t, numberOfLinenumbers) X(uint32_t, characteristics)
+
+#define SOP_RECORD(Name, FIELDS, bytes)                                                \
+  struct Name {                                                                     \
+    FIELDS(SOP_FIELD)                                                               \
+  };                                                                                \
+  static_assert(0 FIELDS(SOP_FIELD_SIZE) == bytes, #Name " has a fixed size");      \
+  static_assert(sizeof(Name) == bytes, #Name " has no padding");                    \
+  [[maybe_unused]] void putRecord(ByteBuf& buf, const Name& record) { FIELDS(SOP_PUT_FIELD) }
+
+namespace {
+SOP_RECORD(CoffHeader, SOP_COFF_HEADER, 20)
+SOP_RECORD(OptionalHeaderFields, SOP_OPTIONAL_HEADER, 112)
+SOP_RECORD(DataDirectory, SOP_DATA_DIRECTORY, 8)
+SOP_RECORD(SectionHeaderFields, SOP_SECTION_HEADER, 32)
+
+constexpr int64_t kDataDirectoryCount = 16;
+constexpr int64_t kImportDirectory = 1;
+constexpr int64_t kIatDirectory = 12;
+constexpr int64_t kOptionalHeaderSize = 112 + 8 * kDataDirectoryCount;
+static_assert(kOptionalHeaderSize == 240);
+
+constexpr int64_t kPeSignatureOffset = 0x40;  // no DOS stub
+constexpr int64_t kSectionHeadersOffset = kPeSignatureOffset + 4 + 20 + kOptionalHeaderSize;
+static_assert(kSectionHeadersOffset == 0x148);
+static_assert(kSectionHeadersOffset + 3 * 40 <= sizeOfHeaders);
+
+constexpr uint32_t kTextCharacteristics = 0x60000020;   // code, execute, read
+constexpr uint32_t kRdataCharacteristics = 0x40000040;  // initialized data, read
+constexpr uint32_t kDataCharacteristics = 0xC0000040;   // initialized data, read, write
+constexpr int64_t kEmptyDataSize = 16;
+
+// ---- Fixups left by the code generator ----
+
+int64_t tableEntry(const OffsetTable& table, const char* name, const char* what) {
+  auto entry = name ? table.find(name) : table.end();
+  if (entry == table.end()) internalError("%s 없음: %s", what, name ? name : "");
+  return entry->second;
+}
+
+int64_t stringOffset(const RdataLayout& rdata, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(rdata.stringOffsets.size()))
+    internalError("문자열 없음: %lld", static_cast<long long>(index));
+  return rdata.stringOffsets[index];
+}
+
+// The RVA that a code fixup refers to.
+int64_t codeTargetRva(const Fixup& fixup, const ImageLayout& image, const RdataLayout& rdata) {
+  switch (fixup.kind) {
+    case FixupImport: {
+      int64_t import = fixup.name ? importIndex(fixup.name) : -1;
+      if (import < 0) internalError("임포트 없음: %s", fixup.name ? fixup.name : "");
+      return image.rdataRva + rdata.importSlots[import];
+    }
+    case FixupString:
+      return image.rdataRva + stringOffset(rdata, fixup.addend);
+    case FixupGlobal:
+      return image.dataRva + tableEntry(globalOffsets, fixup.name, "전역 변수");
+    case FixupSwapSlot:
+      return image.dataRva + tableEntry(swapSlotOffsets, fixup.name, "교체 칸");
+    default:
+      internalError("코드에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
+  }
+}
+
+// RIP-relative fields: the target minus the address of the next byte.
+void resolveCodeFixups(const ImageLayout& image, const RdataLayout& rdata) {
+  for (const Fixup& fixup : codeFixups) {
+    // Label and function fixups were patched when the last function had been emitted.
+    if (fixup.kind == FixupLabel || fixup.kind == FixupFunction) continue;
+    int64_t target = codeTargetRva(fixup, image, rdata);
+    patchU32(codeBuf, fixup.position,
+             static_cast<uint64_t>(target - (textRva + fixup.position + 4)));
+  }
+}
+
+// Absolute 64-bit addresses in `.data`.
+void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata) {
+  for (const Fixup& fixup : dataFixups) {
+    int64_t rva;
+    if (fixup.kind == FixupSwapEntry)
+      rva = textRva + tableEntry(labelTable, fixup.name, "함수 라벨");
+    else if (fixup.kind == FixupString)
+      rva = image.rdataRva + stringOffset(rdata, fixup.addend);
+    else
+      internalError("데이터에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
+    patchU64(dataBuf, fixup.position, imageBase + static_cast<uint64_t>(rva));
+  }
+}
+
+// ---- Headers ----
+
+void putCoffHeader(ByteBuf& file) {
+  putRecord(file, CoffHeader{
+                      .machine = 0x8664,
+                      .numberOfSections = 3,
+                      .timeDateStamp = 0,
+                      .pointerToSymbolTable = 0,
+                      .numberOfSymbols = 0,
+                      .sizeOfOptionalHeader = kOptionalHeaderSize,
+                      .characteristics = 0x23,  // relocations stripped, executable, large address aware
+                  });
+}
+
+void putOptionalHeader(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdata,
+                       int64_t entryOffset) {
+  putRecord(file, OptionalHeaderFields{
+                      .magic = 0x20B,
+                      .majorLinkerVersion = 14,
+                      .minorLinkerVersion = 0,
+                      .sizeOfCode = static_cast<uint32_t>(image.codeLength),
+                      .sizeOfInitializedData = static_cast<uint32_t>(image.rdataLength),
+                      // `.data` is counted here although its header marks it initialized.
+                      .sizeOfUninitializedData = static_cast<uint32_t>(image.dataLength),
+                      .addressOfEntryPoint = static_cast<uint32_t>(textRva + entryOffset),
+                      .baseOfCode = textRva,
+                      .imageBase = imageBase,
+                      .sectionAlignment = sectionAlignment,
+                      .fileAlignment = fileAlignment,
+                      .majorOsVersion = 6,
+                      .minorOsVersion = 0,
+                      .majorImageVersion = 0,
+                      .minorImageVersion = 0,
+                      .majorSubsystemVersion = 6,
+                      .minorSubsystemVersion = 0,
+                      .win32VersionValue = 0,
+                      .sizeOfImage = static_cast<uint32_t>(image.sizeOfImage),
+                      .sizeOfHeaders = sizeOfHeaders,
+                      .checkSum = 0,
+                      .subsystem = static_cast<uint16_t>(peSubsystem),
+                      .dllCharacteristics = 0x8100,  // NX compatible, terminal-server aware
+                      .sizeOfStackReserve = 0x100000,
+                      .sizeOfStackCommit = 0x1000,
+                      .sizeOfHeapReserve = 0x100000,
+                      .sizeOfHeapCommit = 0x1000,
+                      .loaderFlags = 0,
+                      .numberOfRvaAndSizes = kDataDirectoryCount,
+                  });
+  for (int64_t i = 0; i < kDataDirectoryCount; i++) {
+    DataDirectory directory{0, 0};
+    if (i == kImportDirectory)
+      directory = {static_cast<uint32_t>(image.rdataRva + rdata.importDirOffset),
+                   static_cast<uint32_t>(rdata.importDirSize)};
+    if (i == kIatDirectory)
+      directory = {static_cast<uint32_t>(image.rdataRva + rdata.iatOffset),
+                   static_cast<uint32_t>(rdata.hintOffset - rdata.iatOffset)};
+    putRecord(file, directory);
+  }
+}
+
+void putSectionHeader(ByteBuf& file, const char* name, int64_t length, int64_t rva,
+                      int64_t rawSize, int64_t fileOffset, uint32_t characteristics) {
+  putPadded(file, name, 8);
+  putRecord(file, SectionHeaderFields{
+                      .virtualSize = static_cast<uint32_t>(length),
+                      .virtualAddress = static_cast<uint32_t>(rva),
+                      .sizeOfRawData = static_cast<uint32_t>(rawSize),
+                      .pointerToRawData = static_cast<uint32_t>(fileOffset),
+                      .pointerToRelocations = 0,
+                      .pointerToLinenumbers = 0,
+                      .numberOfRelocations = 0,
+                      .numberOfLinenumbers = 0,
+                      .characteristics = characteristics,
+                  });
+}
+
+void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdata,
+                int64_t entryOffset) {
+  putBytes(file, "MZ", 2);
+  padTo(file, 0x3C);
+  putU32(file, kPeSignatureOffset);
+  putBytes(file, "PE\0\0", 4);
+  putCoffHeader(file);
+  putOptionalHeader(file, image, rdata, entryOffset);
+  putSectionHeader(file, ".text", image.codeLength, textRva, image.textRaw, sizeOfHeaders,
+                   kTextCharacteristics);
+  putSectionHeader(file, ".rdata", image.rdataLength, image.rdataRva, image.rdataRaw,
+                   image.rdataFileOffset, kRdataCharacteristics);
+  putSectionHeader(file, ".data", image.dataLength, image.dataRva, image.dataRaw,
+                   image.dataFileOffset, kDataCharacteristics);
+  padTo(file, sizeOfHeaders);
+}
+
+void putSection(ByteBuf& file, const ByteBuf& section, int64_t fileOffset, int64_t rawSize) {
+  putBytes(file, section.data, section.length);
+  padTo(file, fileOffset + rawSize);
+}
+}  // namespace
+
+ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength) {
+  ImageLayout image{};
+  image.codeLength = codeLength;
+  image.rdataLength = rdataLength;
+  image.dataLength = dataLength;
+  image.textRaw = roundUp(codeLength, fileAlignment);
+  image.rdataRva = roundUp(textRva + codeLength, sectionAlignment);
+  image.rdataRaw = roundUp(rdataLength, fileAlignment);
+  image.dataRva = roundUp(image.rdataRva + rdataLength, sectionAlignment);
+  image.dataRaw = roundUp(dataLength, fileAlignment);
+  image.rdataFileOffset = sizeOfHeaders + image.textRaw;
+  image.dataFileOffset = image.rdataFileOffset + image.rdataRaw;
+  image.sizeOfImage = roundUp(image.dataRva + dataLength, sectionAlignment);
+  image.fileSize = image.dataFileOffset + image.dataRaw;
+  return image;
+}
+
+void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
+  int64_t entryOffset = labelOffset(entryLabel);
+  if (entryOffset < 0) internalError("라벨 없음: %s", entryLabel);
+  // .rdata holds RVAs, and its address depends only on the code length.
+  int64_t rdataRva = roundUp(textRva + codeLength(), sectionAlignment);
+  RdataLayout rdata;
+  ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata);
+  int64_t dataLength = dataBuf.length > 0 ? dataBuf.length : kEmptyDataSize;
+  ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength);
+
+  resolveCodeFixups(image, rdata);
+  resolveDataFixups(image, rdata);
+  if (dataBuf.length == 0) putZeros(dataBuf, kEmptyDataSize);
+
+  reserve(file, image.fileSize - file.length);
+  putHeaders(file, image, rdata, entryOffset);
+  putSection(file, codeBuf, sizeOfHeaders, image.textRaw);
+  putSection(file, rdataBuf, image.rdataFileOffset, image.rdataRaw);
+  putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
+}
+
+bool writeImage(const std::string& path, std::span<const std::string_view> strings) {
+  ByteBuf file = newByteBuf();
+  buildImage(strings, file);
+  return writeToFile(file, path);
+}
+
+}  // namespace sop

@@ -1,0 +1,79 @@
+// The PE32+ image writer, the last step of a compilation. It lays out `.rdata` (string
+// literals and the import tables), fixes the section addresses, resolves the fixups that are
+// left, and writes headers and sections into one buffer that goes to the file in one write.
+// The image has a fixed base and no relocations.
+//
+// Inputs: codeBuf, labelTable and codeFixups (codegen/encoder.h), the import catalogue
+// (image/imports.h), the module's string literals, and the `.data` image below, which the
+// code generator fills (globals, then the hot-swap table).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codegen/encoder.h"
+#include "image/byte_buf.h"
+
+namespace sop {
+
+// ---- The `.data` image: one place, made new by resetImageData. ----
+
+extern ByteBuf dataBuf;
+extern std::vector<Fixup> dataFixups;  // 64-bit fields in dataBuf: FixupString, FixupSwapEntry
+extern OffsetTable globalOffsets;      // global variable name -> offset in dataBuf
+extern OffsetTable swapSlotOffsets;    // function name -> offset of its hot-swap slot
+
+void resetImageData();
+
+// ---- Fixed values ----
+
+constexpr uint64_t imageBase = 0x140000000;
+constexpr int64_t sectionAlignment = 0x1000;
+constexpr int64_t fileAlignment = 0x200;
+constexpr int64_t sizeOfHeaders = 0x400;
+constexpr int64_t textRva = 0x1000;
+// The label of the process entry function; the entry point is its address.
+constexpr const char* entryLabel = "__솝_시작";
+
+constexpr int64_t roundUp(int64_t value, int64_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+// Addresses, raw sizes and file offsets of the three sections, from their lengths.
+struct ImageLayout {
+  int64_t codeLength, rdataLength, dataLength;
+  int64_t textRaw, rdataRva, rdataRaw, dataRva, dataRaw;
+  int64_t rdataFileOffset, dataFileOffset;
+  int64_t sizeOfImage, fileSize;
+};
+
+ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength);
+
+// Where everything in `.rdata` lies, as offsets from its start.
+struct RdataLayout {
+  std::vector<int64_t> stringOffsets;  // per string literal
+  int64_t importDirOffset = 0;
+  int64_t importDirSize = 0;           // 20 * (DLLs + 1)
+  int64_t lookupOffset = 0;
+  int64_t iatOffset = 0;
+  int64_t hintOffset = 0;
+  std::vector<int64_t> dllTableOffsets;  // per DLL: its table, relative to lookup / iat start
+  std::vector<int64_t> importSlots;      // per import (importNames order): its IAT slot
+  std::vector<int64_t> hintNameOffsets;  // per import: its hint/name entry
+  std::vector<int64_t> dllNameOffsets;   // per DLL: its name
+};
+
+// Builds `.rdata` for a section at `rdataRva` (the tables hold RVAs).
+ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva,
+                   RdataLayout& layout);
+
+// Builds the whole file into `file`: resolves the remaining code and data fixups in place,
+// pads an empty `.data` to 16 bytes, writes headers and sections.
+void buildImage(std::span<const std::string_view> strings, ByteBuf& file);
+
+// buildImage, then one writeToFile; false when the file cannot be written.
+bool writeImage(const std::string& path, std::span<const std::string_view> strings);
+
+}  // namespace sop

@@ -1,0 +1,145 @@
+// The inliner: direct calls of small straight-line functions are replaced by a copy of the
+// callee's body, with its own locals and temps at every call site. Eligibility is decided on
+// the bodies as lowered, so inlining never makes a further function eligible.
+#include <unordered_map>
+
+#include "ir/lower.h"
+#include "lexer/diagnostics.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+namespace {
+
+constexpr int64_t kInlineLimit = 12;
+
+bool isBranchingOrCall(IrOp op) {
+  return op == IrOp::라벨 || op == IrOp::점프 || op == IrOp::분기 || op == IrOp::호출 ||
+         op == IrOp::가변인자 || op == IrOp::복사메모리;
+}
+
+bool isDirectInternalCall(const IrInstr& in) {
+  return in.op == IrOp::호출 && in.name && !in.isExternal;
+}
+
+// A callee's temps and locals renamed for one call site, each made on first use.
+struct Expansion {
+  const IrFunction& callee;
+  std::unordered_map<Temp, Temp> temps;
+  std::unordered_map<SymbolId, SymbolId> locals;
+
+  Temp temp(Temp t) {
+    if (t == kNoTemp) return kNoTemp;
+    auto found = temps.find(t);
+    if (found != temps.end()) return found->second;
+    Temp mapped = newTemp(callee.tempTypes[t]);
+    temps.emplace(t, mapped);
+    return mapped;
+  }
+
+  SymbolId local(SymbolId s) {
+    auto found = locals.find(s);
+    if (found != locals.end()) return found->second;
+    const Symbol original = symbolAt(s);
+    irState.inlinedLocalCounter++;
+    std::string name = formatText("%s.%s.%lld", callee.name, original.name,
+                                  static_cast<long long>(irState.inlinedLocalCounter));
+    SymbolId mapped = newSymbol(SymbolKind::Variable, saveText(name), original.type);
+    symbolAt(mapped).storage = StorageClass::Local;
+    currentFunction().locals.push_back(mapped);
+    locals.emplace(s, mapped);
+    return mapped;
+  }
+};
+
+void expandCall(const IrInstr& call, const IrFunction& callee) {
+  Expansion e{callee, {}, {}};
+  for (int64_t i = 0; i < callee.paramCount; i++) {
+    SymbolId param = e.local(callee.locals[i]);
+    TypeId type = symbolAt(param).type;
+    Temp address = emitLocalAddress(referenceTo(type), param);
+    emitStore(address, irModule().argPool[call.argStart + i], type);
+  }
+  for (const IrInstr& j : callee.instrs) {
+    if (j.op == IrOp::반환) {
+      if (j.a != kNoTemp && call.dest != kNoTemp) emitCopy(call.dest, e.temp(j.a));
+      continue;
+    }
+    IrInstr copy = j;
+    copy.dest = e.temp(j.dest);
+    if (j.op == IrOp::지역주소) {
+      SymbolId mapped = e.local(static_cast<SymbolId>(j.imm));
+      copy.imm = mapped;
+      copy.name = symbolAt(mapped).name;
+    } else {
+      copy.a = e.temp(j.a);
+      copy.b = e.temp(j.b);
+    }
+    appendInstr(copy);
+  }
+}
+
+// The inlinable function a call expands to: the last in module order with the call's name
+// and argument count, other than the caller.
+int64_t findInlinable(const IrInstr& call, int64_t caller,
+                      const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+  auto found = byName.find(call.name);
+  if (found == byName.end()) return -1;
+  const std::vector<int64_t>& candidates = found->second;
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+    if (*it != caller && irModule().functions[*it].paramCount == call.argCount) return *it;
+  return -1;
+}
+
+bool hasDirectInternalCall(const IrFunction& f) {
+  for (const IrInstr& in : f.instrs)
+    if (isDirectInternalCall(in)) return true;
+  return false;
+}
+
+void inlineInto(int64_t caller,
+                const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+  IrModule& m = irModule();
+  std::vector<IrInstr> old = std::move(m.functions[caller].instrs);
+  m.functions[caller].instrs.clear();
+  irState.current = caller;
+  irState.inlinedLocalCounter = 0;
+  for (const IrInstr& in : old) {
+    int64_t callee = isDirectInternalCall(in) ? findInlinable(in, caller, byName) : -1;
+    if (callee >= 0)
+      expandCall(in, m.functions[callee]);
+    else
+      appendInstr(in);
+  }
+  endFunction();
+}
+
+}  // namespace
+
+bool isInlinable(const IrFunction& g) {
+  if (g.isVariadic || g.symbol < 0 || g.symbol == irModule().entrySymbol) return false;
+  if (g.resultLocal >= 0 || (g.returnType >= 0 && isAggregate(g.returnType))) return false;
+  for (int64_t i = 0; i < g.paramCount; i++)
+    if (isAggregate(symbolAt(g.locals[i]).type)) return false;
+  int64_t count = static_cast<int64_t>(g.instrs.size());
+  if (count > kInlineLimit) return false;
+  int64_t firstReturn = -1;
+  for (int64_t i = 0; i < count; i++) {
+    IrOp op = g.instrs[i].op;
+    if (isBranchingOrCall(op)) return false;
+    if (op == IrOp::반환 && firstReturn < 0) firstReturn = i;
+  }
+  return firstReturn >= 0 && firstReturn >= count - 2;
+}
+
+void inlineCalls() {
+  IrModule& m = irModule();
+  std::unordered_map<std::string_view, std::vector<int64_t>> byName;
+  for (size_t i = 0; i < m.functions.size(); i++)
+    if (isInlinable(m.functions[i])) byName[m.functions[i].name].push_back(static_cast<int64_t>(i));
+  if (byName.empty()) return;
+  for (size_t f = 0; f < m.functions.size(); f++)
+    if (hasDirectInternalCall(m.functions[f])) inlineInto(static_cast<int64_t>(f), byName);
+}
+
+}  // namespace sop

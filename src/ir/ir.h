@@ -1,0 +1,221 @@
+// The typed, linear IR: one module of functions, each a flat list of instructions over
+// numbered temps. Control flow uses named labels that are instructions themselves; there are
+// no basic blocks and no SSA property (the lowering of ?:, 그리고/또는 and 혹은 writes one temp
+// on two paths). The lowering builds the module once; the code generator and the dump read it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/symbols.h"
+#include "checker/types.h"
+
+namespace sop {
+
+using Temp = int64_t;  // index into IrFunction::tempTypes; -1: none
+constexpr Temp kNoTemp = -1;
+
+// Does the instruction write `dest`? 호출 of a function without a result does not.
+enum class IrResult : uint8_t { None, Always, Optional };
+// How an instruction reads its `a` or `b` field: not at all, always a temp, or a temp or -1
+// (반환 without a value, 호출 through a name).
+enum class IrRead : uint8_t { None, Temp, OptionalTemp };
+
+// The opcode table. X(member, value, result, reads a, reads b, operand text of the dump).
+// The member is the dump word (a 라벨 prints the label itself). The operand text follows the
+// word, its leading space included; its fields: %a %b temps, {imm} {name} {name2} {type}, and
+// the per-op forms {const} (signed or unsigned by the result type), {fbits} (hex pattern by
+// the result width), {callee} (name or temp a), {args} (argument temps) and {ret} (" %a" when
+// a is set, else nothing).
+#define SOP_IR_OPS(X)                                                       \
+  X(상수, 1, Always, None, None, " {const}")                               \
+  X(실수상수, 2, Always, None, None, " {fbits}")                           \
+  X(문자열, 3, Always, None, None, " #{imm}")                              \
+  X(지역주소, 4, Always, None, None, " {name}")                            \
+  X(전역주소, 5, Always, None, None, " {name}")                            \
+  X(함수주소, 6, Always, None, None, " {name}")                            \
+  X(복사, 7, Always, Temp, None, " %a")                                    \
+  X(적재, 8, Always, Temp, None, " %a")                                    \
+  X(저장, 9, None, Temp, Temp, " %a <- %b : {type}")                       \
+  X(오프셋, 10, Always, Temp, None, " %a + {imm}")                         \
+  X(원소주소, 11, Always, Temp, Temp, " %a + %b * {imm}")                  \
+  X(이항, 12, Always, Temp, Temp, " {name} %a %b")                         \
+  X(비교, 13, Always, Temp, Temp, " {name} %a %b : {type}")                \
+  X(부호반전, 14, Always, Temp, None, " %a")                               \
+  X(비트반전, 15, Always, Temp, None, " %a")                               \
+  X(논리부정, 16, Always, Temp, None, " %a : {type}")                      \
+  X(변환, 17, Always, Temp, None, " {name} %a")                            \
+  X(호출, 18, Optional, OptionalTemp, None, " {callee}({args})")           \
+  X(라벨, 19, None, None, None, "")                                        \
+  X(점프, 20, None, None, None, " {name}")                                 \
+  X(분기, 21, None, Temp, None, " %a ? {name} : {name2}")                  \
+  X(반환, 22, None, OptionalTemp, None, "{ret}")                           \
+  X(가변인자, 23, Always, Temp, None, " %a")                               \
+  X(복사메모리, 24, None, Temp, Temp, " %a <- %b : {imm}")                 \
+  X(교체, 25, None, Temp, None, " {name} <- %a")
+
+enum class IrOp : int64_t {
+#define SOP_IR_ENUM(member, value, result, readsA, readsB, operands) member = value,
+  SOP_IR_OPS(SOP_IR_ENUM)
+#undef SOP_IR_ENUM
+};
+
+struct IrOpInfo {
+  const char* word;      // the dump word: the member's name (a label prints itself instead)
+  IrResult result;
+  IrRead readsA;
+  IrRead readsB;
+  const char* operands;  // the dump's operand text, see SOP_IR_OPS
+};
+
+constexpr int64_t kIrOpCount = 25;
+// Facts of one opcode; `op` must be a member of IrOp.
+const IrOpInfo& irOpInfo(IrOp op);
+
+// One instruction: twelve 64-bit fields, in this order.
+struct IrInstr {
+  IrOp op;
+  Temp dest = kNoTemp;
+  Temp a = kNoTemp;
+  Temp b = kNoTemp;
+  int64_t imm = 0;              // constant, bit pattern, string index, symbol id, offset, ...
+  const char* name = nullptr;   // label, operation, conversion, callee or variable name
+  const char* name2 = nullptr;  // the label 분기 takes when `a` is zero
+  TypeId type = -1;             // stored type, operand type, or the callee's function type
+  int64_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
+  int64_t argCount = 0;
+  int64_t isExternal = 0;       // 호출 or 함수주소 names an imported function
+  int64_t wideLiteral = 0;      // 상수 from a literal beyond the signed 64-bit range
+};
+static_assert(sizeof(IrInstr) == 12 * 8, "IrInstr is twelve 64-bit fields");
+
+struct IrFunction {
+  SymbolId symbol = -1;
+  const char* name = nullptr;
+  std::vector<IrInstr> instrs;   // always ends with a 반환 without a value
+  std::vector<TypeId> tempTypes;
+  int64_t labelCounter = 0;
+  // The hidden result parameter (if any), the parameters, then every local of the body.
+  std::vector<SymbolId> locals;
+  int64_t paramCount = 0;        // leading `locals` that are parameters, hidden result included
+  int64_t maxCallArgs = 0;
+  bool isVariadic = false;
+  TypeId returnType = -1;        // -1 for 공허 and for a return through the hidden result
+  SymbolId resultLocal = -1;     // "__결과", or -1
+};
+
+// Interned string literals may hold zero bytes, so they are kept with their length.
+constexpr int64_t kStringTableLimit = 8192;
+
+struct IrModule {
+  std::vector<IrFunction> functions;
+  std::vector<Temp> argPool;
+  std::vector<std::string_view> stringTable;  // texts in the text arena
+  std::unordered_map<std::string_view, int64_t> stringIndex;
+  std::vector<SymbolId> externs;              // one symbol per import name
+  std::unordered_map<std::string_view, int64_t> externIndex;
+  std::vector<SymbolId> globals;              // initial values live in the symbols
+  SymbolId entrySymbol = -1;
+};
+
+// The labels a 탈출 or 계속 jumps to; a 갈래 pushes a pair of nulls.
+struct IrLoopLabels {
+  const char* continueLabel;
+  const char* breakLabel;
+};
+
+// All state of the IR stage: the module and the counters and stacks of the function being
+// lowered. `resetIr` makes it new, so tests can lower several programs in one process.
+struct IrState {
+  IrModule module;
+  int64_t current = -1;            // index of the function being built, or -1
+  int64_t hiddenLocalCounter = 0;  // numbers "__%s%lld" locals, per function
+  int64_t inlinedLocalCounter = 0; // numbers "%s.%s.%lld" locals, per calling function
+  std::vector<IrLoopLabels> loopStack;
+  std::vector<const char*> switchStack;
+};
+
+extern IrState irState;
+inline IrModule& irModule() { return irState.module; }
+void resetIr();
+
+// ---- Construction: everything appends to the current function. ----
+
+// Appends an empty function, makes it current and returns its index.
+int64_t beginFunction(SymbolId symbol, const char* name);
+IrFunction& currentFunction();
+void endFunction();
+
+Temp newTemp(TypeId type);
+TypeId tempType(Temp t);
+// ".<function>.<base><n>", n the function's label counter after incrementing it.
+const char* newLabel(const char* base);
+// The index of `text` in the string table, appending it if new.
+int64_t internString(std::string_view text);
+
+void appendInstr(const IrInstr& instr);
+
+// The value-producing appends return their result temp, a new temp of `type`.
+Temp emitConst(TypeId type, int64_t value, bool wideLiteral = false);
+Temp emitFloatConst(TypeId type, uint64_t bits);
+Temp emitString(int64_t stringIndex);
+Temp emitLocalAddress(TypeId type, SymbolId variable);
+Temp emitGlobalAddress(TypeId type, SymbolId variable);
+Temp emitFunctionAddress(TypeId type, const char* name, bool isExternal);
+void emitCopy(Temp dest, Temp a);
+Temp emitLoad(TypeId type, Temp address);
+void emitStore(Temp address, Temp value, TypeId storedType);
+Temp emitOffset(TypeId type, Temp base, int64_t offset);
+Temp emitElementAddress(TypeId type, Temp base, Temp index, int64_t elementSize);
+Temp emitBinary(TypeId type, const char* operation, Temp a, Temp b);
+Temp emitCompare(const char* comparison, Temp a, Temp b, TypeId operandType);
+Temp emitNegate(TypeId type, Temp a);
+Temp emitComplement(TypeId type, Temp a);
+Temp emitLogicalNot(Temp a, TypeId operandType);
+Temp emitConvert(TypeId type, const char* conversion, Temp a);
+// A call by `name` (or through temp `callee` when `name` is null) with the arguments placed
+// in the module's argument pool; `dest` is -1 for a call without a result. Raises the
+// function's maxCallArgs.
+void emitCall(Temp dest, const char* name, Temp callee, bool isExternal, TypeId functionType,
+              const std::vector<Temp>& args);
+void emitLabel(const char* label);
+void emitJump(const char* label);
+void emitBranch(Temp condition, const char* ifTrue, const char* ifFalse);
+void emitReturn(Temp value);
+Temp emitVarArg(Temp index);
+void emitCopyMemory(Temp destination, Temp source, int64_t byteCount);
+void emitSwap(const char* function, Temp newAddress);
+
+// 복사메모리 of T's size for aggregate T (`value` is then an address), else 저장.
+void storeValue(Temp address, Temp value, TypeId type);
+
+// ---- Reading ----
+
+// The DLL that provides an import name (the import catalogue's choice). The dump takes it as
+// a parameter because the catalogue lives in the image stage, which builds on this one.
+using DllNameFor = std::string (*)(const char* importName);
+
+// The whole module in the dump format.
+std::string dumpIr(DllNameFor dllFor);
+// One function's part of the dump (its head line, locals and instructions).
+std::string dumpFunction(const IrFunction& function);
+
+// Consistency of the module for tests: every operand temp defined before its use, every label
+// defined once in the program, every jump and branch to a label of its function, arguments
+// inside the pool, each function ending with 반환. Returns "" or the first fault found.
+std::string verifyModule();
+std::string verifyFunction(const IrFunction& function);
+
+// ---- Lowering and inlining ----
+
+// Builds the module from the checked program; inlines small functions unless hotSwap is set.
+void lowerModule();
+// Small straight-line functions: no branch, label, call, 가변인자 or 복사메모리, no aggregate
+// parameter or result, at most 12 instructions, the first 반환 among the last two.
+bool isInlinable(const IrFunction& function);
+// Expands direct calls of inlinable functions in place (lowerModule skips it under hotSwap).
+void inlineCalls();
+
+}  // namespace sop

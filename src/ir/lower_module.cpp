@@ -1,0 +1,96 @@
+// Lowering of the module: externals, global string initialisers, every defined function with
+// its parameters, locals and hidden result parameter, then the inliner.
+#include "ir/lower.h"
+#include "lexer/diagnostics.h"
+#include "platform/settings.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+namespace {
+
+// Each import name once, at the place of its first declaration, holding the last one.
+void gatherExterns(IrModule& m) {
+  for (SymbolId s : symbolTable.externalFunctions) {
+    std::string_view importName = symbolAt(s).importName;
+    auto found = m.externIndex.find(importName);
+    if (found == m.externIndex.end()) {
+      m.externIndex.emplace(importName, static_cast<int64_t>(m.externs.size()));
+      m.externs.push_back(s);
+    } else {
+      m.externs[found->second] = s;
+    }
+  }
+}
+
+// Strings of global initialisers take the lowest indices, in global order.
+void gatherGlobals(IrModule& m) {
+  for (SymbolId s : symbolTable.globalVariables) {
+    m.globals.push_back(s);
+    Symbol& sym = symbolAt(s);
+    if (sym.initKind == 3) sym.initValue = internLiteral(sym.initText, sym.declNode);
+  }
+}
+
+SymbolId newVariable(const char* name, TypeId type, StorageClass storage) {
+  SymbolId s = newSymbol(SymbolKind::Variable, name, type);
+  symbolAt(s).storage = storage;
+  return s;
+}
+
+}  // namespace
+
+int64_t internLiteral(std::string_view text, NodeId node) {
+  IrModule& m = irModule();
+  if (static_cast<int64_t>(m.stringTable.size()) >= kStringTableLimit && !m.stringIndex.count(text))
+    errorAtNode(node, "서로 다른 문자열 리터럴은 %lld개까지 쓸 수 있습니다",
+                static_cast<long long>(kStringTableLimit));
+  return internString(text);
+}
+
+SymbolId newHiddenLocal(TypeId type, const char* base) {
+  irState.hiddenLocalCounter++;
+  std::string name = formatText("__%s%lld", base, static_cast<long long>(irState.hiddenLocalCounter));
+  SymbolId s = newVariable(saveText(name), type, StorageClass::Local);
+  currentFunction().locals.push_back(s);
+  return s;
+}
+
+void lowerFunction(SymbolId function) {
+  // Copies, not references: declaring "__결과" may grow the symbol and type tables.
+  const Symbol sym = symbolAt(function);
+  const TypeRecord type = typeAt(sym.type);
+  beginFunction(function, sym.name);
+  IrFunction& f = currentFunction();
+  f.paramCount = sym.paramCount;
+  f.isVariadic = type.isVariadic != 0;
+  f.returnType = type.returnType;
+  irState.hiddenLocalCounter = 0;
+  if (f.returnType != -1 && isAggregate(f.returnType)) {
+    f.resultLocal = newVariable("__결과", referenceTo(f.returnType), StorageClass::Param);
+    f.locals.push_back(f.resultLocal);
+    f.paramCount++;
+    f.returnType = -1;
+  }
+  for (int64_t i = 0; i < sym.paramCount; i++)
+    f.locals.push_back(node(paramNode(function, i)).symbol);
+  for (int64_t i = 0; i < sym.localCount; i++)
+    f.locals.push_back(symbolTable.paramAndLocalList[sym.localsStart + i]);
+  irState.loopStack.clear();
+  irState.switchStack.clear();
+  lowerBlock(node(sym.declNode).child2);
+  emitReturn(kNoTemp);
+  endFunction();
+}
+
+void lowerModule() {
+  irState = IrState();
+  IrModule& m = irModule();
+  gatherExterns(m);
+  gatherGlobals(m);
+  m.entrySymbol = symbolTable.entryFunction;
+  for (SymbolId f : symbolTable.definedFunctions) lowerFunction(f);
+  if (!hotSwap) inlineCalls();
+}
+
+}  // namespace sop

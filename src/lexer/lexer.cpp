@@ -1,0 +1,426 @@
+#include "lexer/lexer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "lexer/char_classes.h"
+#include "lexer/diagnostics.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+TokenList lexedTokens;
+
+namespace {
+
+// NUL bytes kept after the cleaned text. A character whose length (from its first byte) runs
+// past the end, and the two or three bytes of look-ahead that the rules take, read zeros
+// there, which is what reading past the end means; no rule needs to test the length first.
+constexpr size_t kPadding = 8;
+
+constexpr int64_t kArrowIndex = 39;  // `→`, stored as "->" (entry 3)
+constexpr int64_t kEllipsisIndex = 2;
+
+struct LexerState {
+  std::string source;  // the cleaned text followed by kPadding NUL bytes
+  size_t sourceLength = 0;
+  size_t position = 0;
+  int64_t line = 1;
+  int64_t column = 1;
+  // Set while lexText runs: every reported position is moved to (shiftLine, shiftColumn +
+  // column - 1), the place of the interpolated text in its file.
+  bool shifted = false;
+  int64_t shiftLine = 0;
+  int64_t shiftColumn = 0;
+};
+
+LexerState lexer;
+
+[[noreturn]] void failAt(int64_t line, int64_t column, const char* message) {
+  if (lexer.shifted) {
+    line = lexer.shiftLine;
+    column = lexer.shiftColumn + column - 1;
+  }
+  errorAt(line, column, "%s", message);
+}
+
+// Messages that quote a character are formatted into at most 63 bytes first.
+[[noreturn]] void failWithChar(int64_t line, int64_t column, const char* format,
+                               const unsigned char* character, int length) {
+  char message[64];
+  std::snprintf(message, sizeof message, format, length, reinterpret_cast<const char*>(character));
+  failAt(line, column, message);
+}
+
+bool isEscapeLetter(uint32_t byte) {
+  switch (byte) {
+    case 'n': case 't': case 'r': case '0': case '\\': case '"': case '{': case '}': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The scanner works on local copies of the state so the hot loops keep them in registers;
+// runLexer writes them back.
+struct Scanner {
+  const unsigned char* s;
+  size_t end;
+  size_t pos;
+  int64_t line;
+  int64_t col;
+  TokenList& out;
+
+  void advance() {
+    if (pos >= end) return;
+    if (s[pos] == '\n') {
+      ++pos;
+      ++line;
+      col = 1;
+    } else {
+      pos += charLength(s[pos]);
+      ++col;
+    }
+  }
+
+  void push(TokenKind kind, const char* text, int64_t tokenLine, int64_t tokenColumn) {
+    out.push_back(Token{kind, text, tokenLine, tokenColumn});
+  }
+
+  // Source bytes [start, pos), cut at the end of the text (a last character may claim more).
+  const char* saveSource(size_t start) const {
+    size_t stop = pos < end ? pos : end;
+    return saveText(reinterpret_cast<const char*>(s) + start, stop - start);
+  }
+
+  void run() {
+    for (;;) {
+      skipSpaceAndComments();
+      if (pos >= end) break;
+      uint32_t b = s[pos];
+      if (b < 0x80) {
+        if (isDigit(b)) number();
+        else if (isLatinStart(b)) word(true);
+        else if (b == '"') string();
+        else if (b == '\'') character();
+        else if (b == '.') period();
+        else punctuator();
+        continue;
+      }
+      uint32_t c = decodeChar(s + pos, charLength(b));
+      if (isCombiningJamo(c))
+        failAt(line, col,
+               "한글이 NFC 로 정규화되어 있지 않습니다 (결합형 자모) — 소스를 NFC 로 저장하세요");
+      if (isHangul(c) || isLatinStart(c)) word(isLatinStart(c));
+      else punctuator();
+    }
+    push(TokenKind::EndOfFile, "", line, col);
+  }
+
+  void skipSpaceAndComments() {
+    while (pos < end) {
+      uint32_t b = s[pos];
+      if (b == ' ' || b == '\t' || b == '\r') {
+        ++pos;
+        ++col;
+      } else if (b == '\n') {
+        ++pos;
+        ++line;
+        col = 1;
+      } else if (b == '(' && s[pos + 1] == '*') {
+        comment();
+      } else {
+        return;
+      }
+    }
+  }
+
+  // (* ... *), nesting; reported at its first `(` when the text ends inside.
+  void comment() {
+    int64_t startLine = line, startColumn = col;
+    int64_t depth = 0;
+    for (;;) {
+      if (pos >= end) failAt(startLine, startColumn, "주석이 닫히지 않았습니다");
+      uint32_t b = s[pos];
+      if (b == '(' && s[pos + 1] == '*') {
+        ++depth;
+        pos += 2;
+        col += 2;
+      } else if (b == '*' && s[pos + 1] == ')') {
+        pos += 2;
+        col += 2;
+        if (--depth == 0) return;
+      } else if (b == '\n') {
+        ++pos;
+        ++line;
+        col = 1;
+      } else {
+        pos += charLength(b);
+        ++col;
+      }
+    }
+  }
+
+  // Latin-first words without Hangul are identifiers; anything else is looked up whole.
+  void word(bool latinFirst) {
+    size_t start = pos;
+    int64_t startColumn = col;
+    bool sawHangul = false;
+    while (pos < end) {
+      uint32_t b = s[pos];
+      if (b < 0x80) {
+        if (!isLatinStart(b) && !isDigit(b)) break;
+        ++pos;
+        ++col;
+        continue;
+      }
+      int length = charLength(b);
+      uint32_t c = decodeChar(s + pos, length);
+      if (isHangul(c)) sawHangul = true;
+      else if (!isWordChar(c)) break;  // a combining jamo stops here and is reported next
+      pos += length;
+      ++col;
+    }
+    if (latinFirst && !sawHangul) {
+      push(TokenKind::Identifier, saveSource(start), line, startColumn);
+      return;
+    }
+    size_t stop = pos < end ? pos : end;
+    WordMatch match = matchWord({reinterpret_cast<const char*>(s) + start, stop - start});
+    if (match.kind == TokenKind::Keyword)
+      push(TokenKind::Keyword, keywordTable[match.index].data(), line, startColumn);
+    else if (match.kind == TokenKind::Particle)
+      push(TokenKind::Particle, particleTable[match.index].data(), line, startColumn);
+    else
+      push(TokenKind::Word, saveSource(start), line, startColumn);
+  }
+
+  void number() {
+    size_t start = pos;
+    int64_t startColumn = col;
+    if (s[pos] == '0' && (s[pos + 1] | 0x20u) == 'x') {
+      pos += 2;
+      col += 2;
+      if (!isHexDigit(s[pos])) failAt(line, startColumn, "16진 리터럴에 숫자가 없습니다");
+      while (isHexDigit(s[pos])) ++pos, ++col;
+      push(TokenKind::IntLiteral, saveSource(start), line, startColumn);
+      return;
+    }
+    for (;; ++pos, ++col) {
+      uint32_t b = s[pos];
+      if (b == '_') {
+        if (s[pos - 1] == '_' || !isDigit(s[pos + 1]))
+          failAt(line, startColumn, "정수 리터럴의 밑줄은 숫자 사이에만 올 수 있습니다");
+      } else if (!isDigit(b)) {
+        break;
+      }
+    }
+    bool real = false;
+    if (s[pos] == '.' && isDigit(s[pos + 1])) {
+      pos += 1;
+      col += 1;
+      while (isDigit(s[pos])) ++pos, ++col;
+      real = true;
+    }
+    if ((s[pos] | 0x20u) == 'e') {
+      size_t digitAt = (s[pos + 1] == '+' || s[pos + 1] == '-') ? 2 : 1;
+      if (isDigit(s[pos + digitAt])) {
+        pos += digitAt;
+        col += static_cast<int64_t>(digitAt);
+        while (isDigit(s[pos])) ++pos, ++col;
+        real = true;
+      }
+    }
+    push(real ? TokenKind::RealLiteral : TokenKind::IntLiteral, saveSource(start), line,
+         startColumn);
+  }
+
+  // The byte after a backslash that is no escape letter is quoted in the message, as a
+  // whole UTF-8 character when it starts one so that the line stays valid UTF-8.
+  [[noreturn]] void failEscape(int64_t reportLine, int64_t reportColumn) {
+    uint32_t next = s[pos + 1];
+    failWithChar(reportLine, reportColumn, "알 수 없는 이스케이프 '\\%.*s'", s + pos + 1,
+                 next < 0x80 ? 1 : charLength(next));
+  }
+
+  // A backslash that ends the line or the text leaves the literal open: quoting the byte
+  // after it would put a line break or nothing into the message.
+  bool endsLine(uint32_t byte) const { return byte == 0 || byte == '\n'; }
+
+  void string() {
+    size_t start = pos;
+    int64_t startColumn = col;
+    ++pos;
+    ++col;
+    for (;;) {
+      uint32_t b = s[pos];
+      if (pos >= end || b == '\n') failAt(line, startColumn, "문자열이 닫히지 않았습니다");
+      if (b == '"') break;
+      if (b == '\\') {
+        if (!isEscapeLetter(s[pos + 1])) {
+          // An unclosed string is reported at its start, a bad escape at the backslash.
+          if (endsLine(s[pos + 1])) failAt(line, startColumn, "문자열이 닫히지 않았습니다");
+          failEscape(line, col);
+        }
+        pos += 2;
+        col += 2;
+      } else {
+        pos += charLength(b);
+        ++col;
+      }
+    }
+    ++pos;
+    ++col;
+    push(TokenKind::StringLiteral, saveSource(start), line, startColumn);
+  }
+
+  void character() {
+    size_t start = pos;
+    int64_t startLine = line, startColumn = col;
+    ++pos;
+    ++col;
+    uint32_t b = s[pos];
+    if (b == '\\') {
+      if (!isEscapeLetter(s[pos + 1])) {
+        if (endsLine(s[pos + 1]))
+          failAt(startLine, startColumn, "문자 리터럴이 닫히지 않았습니다");
+        failEscape(startLine, startColumn);
+      }
+      pos += 2;
+      col += 2;
+    } else {
+      if (pos >= end || b == '\'') failAt(startLine, startColumn, "문자 리터럴이 비어 있습니다");
+      if (decodeChar(s + pos, charLength(b)) > 127)
+        failAt(startLine, startColumn,
+               "문자 리터럴은 코드포인트 127 이하만 허용됩니다 (한글은 문자열로)");
+      advance();
+    }
+    if (s[pos] != '\'') failAt(startLine, startColumn, "문자 리터럴이 닫히지 않았습니다");
+    advance();
+    push(TokenKind::CharLiteral, saveSource(start), startLine, startColumn);
+  }
+
+  // `.` ends a sentence only before blank space, `}`, `)` or the end; `...` is the ellipsis.
+  void period() {
+    uint32_t next = s[pos + 1];
+    if (next == 0 || isSpaceByte(next) || next == '}' || next == ')') {
+      push(TokenKind::SentenceEnd, ".", line, col);
+      ++pos;
+      ++col;
+    } else if (next == '.' && s[pos + 2] == '.') {
+      push(TokenKind::Punctuator, punctuatorTable[kEllipsisIndex].data(), line, col);
+      pos += 3;
+      col += 3;
+    } else {
+      failAt(line, col, "'.' 뒤에는 공백, 줄바꿈, '}' 또는 ')'가 와야 합니다");
+    }
+  }
+
+  void punctuator() {
+    int64_t index = matchPunctuator(reinterpret_cast<const char*>(s) + pos);
+    if (index < 0)
+      failWithChar(line, col, "알 수 없는 문자 '%.*s'", s + pos, charLength(s[pos]));
+    if (index == kArrowIndex) {
+      push(TokenKind::Punctuator, punctuatorTable[3].data(), line, col);
+      pos += charLength(s[pos]);
+      ++col;
+      return;
+    }
+    size_t length = punctuatorTable[index].size();
+    push(TokenKind::Punctuator, punctuatorTable[index].data(), line, col);
+    pos += length;
+    col += static_cast<int64_t>(length);
+  }
+};
+
+// Cuts the text at its first NUL, drops a byte-order mark, turns CR LF into LF and pads.
+void cleanSource(std::string& text) {
+  char* d = text.data();
+  const void* nul = std::memchr(d, 0, text.size());
+  size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - d) : text.size();
+  size_t read = 0;
+  if (n > 2 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0) read = 3;
+  size_t write = 0;
+  while (read < n) {
+    const void* cr = std::memchr(d + read, '\r', n - read);
+    size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - d) : n;
+    if (write != read) std::memmove(d + write, d + read, stop - read);
+    write += stop - read;
+    read = stop;
+    if (read < n) {  // at a CR: keep it unless a LF follows
+      if (read + 1 >= n || d[read + 1] != '\n') d[write++] = '\r';
+      ++read;
+    }
+  }
+  text.resize(write);
+  text.resize(write + kPadding, '\0');
+}
+
+}  // namespace
+
+void startLexer(const std::string& path, std::string text) {
+  initTables();
+  currentPath = path;
+  cleanSource(text);
+  lexer.sourceLength = text.size() - kPadding;
+  lexer.source = std::move(text);
+  lexer.position = 0;
+  lexer.line = 1;
+  lexer.column = 1;
+  lexedTokens = TokenList();
+  // Typical source has a token per five or six bytes and dense code one per three; reserving
+  // for that avoids a late doubling (a copy of the whole list) while untouched room costs
+  // little. Denser texts still grow the list.
+  lexedTokens.reserve(lexer.sourceLength / 3 + 16);
+}
+
+void runLexer() {
+  Scanner scanner{reinterpret_cast<const unsigned char*>(lexer.source.data()),
+                  lexer.sourceLength,
+                  lexer.position,
+                  lexer.line,
+                  lexer.column,
+                  lexedTokens};
+  scanner.run();
+  lexer.position = scanner.pos;
+  lexer.line = scanner.line;
+  lexer.column = scanner.col;
+}
+
+TokenList lexText(const std::string& text, int64_t line, int64_t column) {
+  TokenList tokens;
+  {
+    // Restores the outer file's state on every way out, errors included.
+    struct Restore {
+      LexerState state = std::move(lexer);
+      TokenList tokens = std::move(lexedTokens);
+      std::string path = currentPath;
+      ~Restore() {
+        lexer = std::move(state);
+        lexedTokens = std::move(tokens);
+        currentPath = std::move(path);
+      }
+    } saved;
+    lexer = LexerState{};
+    lexer.shifted = true;
+    lexer.shiftLine = line;
+    lexer.shiftColumn = column;
+    startLexer(saved.path, text);
+    runLexer();
+    tokens = std::move(lexedTokens);
+  }
+  for (Token& token : tokens) {
+    token.line = line;
+    token.column = column + token.column - 1;
+  }
+  return tokens;
+}
+
+void resetLexer() {
+  lexer = LexerState{};
+  lexedTokens = TokenList();
+  currentPath.clear();
+}
+
+}  // namespace sop

@@ -1,0 +1,144 @@
+#include "lexer/token.h"
+
+#include <cstring>
+
+#include "lexer/diagnostics.h"
+
+namespace sop {
+
+const std::string_view keywordTable[44] = {
+    "정수",   "긴정수", "중간정수", "짧은정수", "작은정수", "부호없는", "실수",     "짧은실수",
+    "문자",   "문자열", "참거짓",   "공허",     "참조",     "참",       "거짓",     "없음",
+    "포함",   "외부",   "정적",     "상수",     "별칭",     "묶음",     "나열",     "합침",
+    "반환",   "이면",   "아니면",   "동안",     "반복",     "반복하기", "갈래",     "경우",
+    "기본",   "탈출",   "계속",     "그리고",   "또는",     "아닌",     "크기",     "시작하기",
+    "결과",   "시도",   "혹은",     "교체",
+};
+
+// Order matters to the parser: the first entry found at the end of a word wins, so the
+// two-syllable particles come before their one-syllable tails (에서 before 에, 으로 before 로).
+const std::string_view particleTable[14] = {
+    "에서", "으로", "보다", "을", "를", "에", "로", "와", "과", "이", "가", "은", "는", "의",
+};
+
+// Longer entries first, so trying them in order is longest match.
+const std::string_view punctuatorTable[40] = {
+    "<<=", ">>=", "...", "->", "<=", ">=", "==", "!=", "<<", ">>", "+=", "-=", "*=", "/=",
+    "%=",  "&=",  "|=",  "^=", "(",  ")",  "[",  "]",  "{",  "}",  ",",  ":",  "&",  "+",
+    "-",   "*",   "/",   "%",  "<",  ">",  "^",  "|",  "~",  "?",  "=",  "→",
+};
+
+namespace {
+
+constexpr const char* kKindNames[] = {
+    "단어", "식별자", "키워드", "접사", "정수리터럴", "실수리터럴",
+    "문자리터럴", "문자열리터럴", "기호", "종결", "끝",
+};
+static_assert(sizeof kKindNames / sizeof kKindNames[0] ==
+              static_cast<size_t>(TokenKind::EndOfFile) + 1);
+
+// Keywords and particles share one open-addressing table of 256 slots (58 entries), so most
+// words that are neither end their probe at an empty slot without a comparison.
+constexpr size_t kWordSlots = 256;
+constexpr size_t kMinWordLength = 3;  // every entry is Hangul: at least one 3-byte syllable
+constexpr size_t kMaxPunctuatorCandidates = 5;  // most entries sharing a first byte, plus -1
+
+struct WordSlot {
+  const char* text;  // null: empty slot
+  uint32_t length;
+  TokenKind kind;
+  int64_t index;
+};
+
+struct Tables {
+  WordSlot words[kWordSlots];
+  size_t maxWordLength;
+  int8_t punctuatorsByFirstByte[256][kMaxPunctuatorCandidates];  // table order, ends with -1
+};
+
+Tables tables;
+bool tablesBuilt = false;
+
+// A cheap hash over what tells the entries apart: the length and the last two bytes of the
+// first and the last syllable (a syllable's first byte varies little). Needs n >= 3.
+inline uint32_t hashWord(const unsigned char* p, size_t n) {
+  uint32_t key = (uint32_t{p[1]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[n - 2]} << 8 |
+                  uint32_t{p[n - 1]}) +
+                 static_cast<uint32_t>(n) * 0x9E3779B9u;
+  return (key * 0x85EBCA6Bu) >> 24;
+}
+
+void insertWord(std::string_view text, TokenKind kind, int64_t index) {
+  if (text.size() < kMinWordLength) internalError("단어 표의 항목이 너무 짧습니다: %s", text.data());
+  uint32_t slot = hashWord(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  while (tables.words[slot % kWordSlots].text) ++slot;
+  tables.words[slot % kWordSlots] = {text.data(), static_cast<uint32_t>(text.size()), kind, index};
+  if (text.size() > tables.maxWordLength) tables.maxWordLength = text.size();
+}
+
+void buildPunctuatorIndex() {
+  std::memset(tables.punctuatorsByFirstByte, -1, sizeof tables.punctuatorsByFirstByte);
+  for (int8_t i = 0; i < 40; ++i) {
+    auto first = static_cast<unsigned char>(punctuatorTable[i][0]);
+    int8_t* list = tables.punctuatorsByFirstByte[first];
+    size_t n = 0;
+    while (list[n] >= 0) ++n;
+    if (n + 1 >= kMaxPunctuatorCandidates) internalError("기호 표의 첫 바이트 색인이 넘칩니다");
+    list[n] = i;
+  }
+}
+
+}  // namespace
+
+const char* tokenKindName(TokenKind kind) {
+  auto i = static_cast<size_t>(kind);
+  return i < sizeof kKindNames / sizeof kKindNames[0] ? kKindNames[i] : "?";
+}
+
+void initTables() {
+  tables = Tables{};
+  for (int64_t i = 0; i < 44; ++i) insertWord(keywordTable[i], TokenKind::Keyword, i);
+  for (int64_t i = 0; i < 14; ++i) insertWord(particleTable[i], TokenKind::Particle, i);
+  buildPunctuatorIndex();
+  tablesBuilt = true;
+}
+
+WordMatch matchWord(std::string_view text) {
+  if (!tablesBuilt) initTables();
+  if (text.size() > tables.maxWordLength || text.size() < kMinWordLength)
+    return {TokenKind::Word, -1};
+  uint32_t slot = hashWord(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  for (;; ++slot) {
+    const WordSlot& s = tables.words[slot % kWordSlots];
+    if (!s.text) return {TokenKind::Word, -1};
+    if (s.length == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0)
+      return {s.kind, s.index};
+  }
+}
+
+int64_t keywordIndex(std::string_view text) {
+  WordMatch m = matchWord(text);
+  return m.kind == TokenKind::Keyword ? m.index : -1;
+}
+
+int64_t particleIndex(std::string_view text) {
+  WordMatch m = matchWord(text);
+  return m.kind == TokenKind::Particle ? m.index : -1;
+}
+
+bool isKeyword(std::string_view text) { return keywordIndex(text) >= 0; }
+bool isParticle(std::string_view text) { return particleIndex(text) >= 0; }
+
+int64_t matchPunctuator(const char* p) {
+  if (!tablesBuilt) initTables();
+  const int8_t* list = tables.punctuatorsByFirstByte[static_cast<unsigned char>(p[0])];
+  for (; *list >= 0; ++list) {
+    std::string_view entry = punctuatorTable[*list];
+    size_t k = 1;
+    while (k < entry.size() && p[k] == entry[k]) ++k;
+    if (k == entry.size()) return *list;
+  }
+  return -1;
+}
+
+}  // namespace sop

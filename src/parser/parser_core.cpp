@@ -1,0 +1,410 @@
+#include "parser/parser_core.h"
+
+#include <cstring>
+
+#include "lexer/char_classes.h"
+#include "lexer/diagnostics.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+ParserState parser;
+
+void resetParserState() {
+  parser.tokens = nullptr;
+  parser.cursor = 0;
+  parser.limit = 0;
+  parser.typeNames.clear();
+  parser.genericFunctionOrder.clear();
+  parser.genericFunctions.clear();
+  parser.sourceFiles.clear();
+  parser.currentFileIndex = -1;
+  parser.childScratch.clear();
+  parser.roleScratch.clear();
+  parser.runPool.clear();
+  parser.runDepth = 0;
+  resetNodePool();
+}
+
+// ---- Token access -------------------------------------------------------------------
+
+const Token& tokenAt(int64_t i) {
+  static const Token kNoToken{TokenKind::EndOfFile, "", 0, 0};
+  const TokenList* list = parser.tokens;
+  if (!list || list->empty()) return kNoToken;
+  auto size = static_cast<int64_t>(list->size());
+  if (i < 0) i = 0;
+  return (*list)[i < size ? i : size - 1];
+}
+
+int64_t consume() {
+  int64_t at = parser.cursor;
+  if (parser.tokens && parser.cursor + 1 < static_cast<int64_t>(parser.tokens->size())) {
+    ++parser.cursor;
+  }
+  return at;
+}
+
+bool isKind(int64_t i, TokenKind kind) { return i < parser.limit && tokenAt(i).kind == kind; }
+
+bool isPunct(int64_t i, std::string_view text) {
+  return isKind(i, TokenKind::Punctuator) && text == tokenAt(i).text;
+}
+
+bool isKeywordTok(int64_t i, std::string_view text) {
+  return isKind(i, TokenKind::Keyword) && text == tokenAt(i).text;
+}
+
+bool isParticleTok(int64_t i, std::string_view text) {
+  return isKind(i, TokenKind::Particle) && (text.empty() || text == tokenAt(i).text);
+}
+
+bool isWordOrIdent(int64_t i) {
+  return isKind(i, TokenKind::Word) || isKind(i, TokenKind::Identifier);
+}
+
+void expectSymbol(std::string_view text) {
+  if (!isPunct(parser.cursor, text)) {
+    errorAtToken(parser.cursor, "'%.*s' 필요 — %s이(가) 있습니다", static_cast<int>(text.size()),
+                 text.data(), describeToken(parser.cursor).c_str());
+  }
+  consume();
+}
+
+void expectPeriod() {
+  if (current().kind != TokenKind::SentenceEnd) {
+    errorAtToken(parser.cursor, "문장 끝에 '.' 필요 — %s이(가) 있습니다",
+                 describeToken(parser.cursor).c_str());
+  }
+  consume();
+}
+
+bool adjacent(int64_t a, int64_t b) {
+  const Token& first = tokenAt(a);
+  const Token& second = tokenAt(b);
+  return first.line == second.line && second.column == first.column + charCount(first.text);
+}
+
+// ---- Bracket scanners ---------------------------------------------------------------
+
+// `(` and `[` open, `)` and `]` close; the scanners do not match the bracket kinds.
+bool isOpener(int64_t i) {
+  const Token& t = tokenAt(i);
+  return t.kind == TokenKind::Punctuator && (t.text[0] == '(' || t.text[0] == '[') && !t.text[1];
+}
+
+bool isCloser(int64_t i) {
+  const Token& t = tokenAt(i);
+  return t.kind == TokenKind::Punctuator && (t.text[0] == ')' || t.text[0] == ']') && !t.text[1];
+}
+
+namespace {
+bool isBrace(const Token& t, char brace) {
+  return t.kind == TokenKind::Punctuator && t.text[0] == brace && !t.text[1];
+}
+}  // namespace
+
+StatementEnd findStatementEnd() {
+  // The statement may run past a narrowed limit: its end is looked for in the whole list.
+  auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
+  int64_t depth = 0;
+  for (int64_t i = parser.cursor; i < size; ++i) {
+    const Token& t = tokenAt(i);
+    if (t.kind == TokenKind::EndOfFile) break;
+    if (isOpener(i)) {
+      ++depth;
+    } else if (isCloser(i)) {
+      if (depth == 0) errorAtToken(i, "짝이 맞지 않는 '%s'", t.text);
+      --depth;
+    } else if (depth == 0) {
+      if (t.kind == TokenKind::SentenceEnd) return {i, false};
+      if (isBrace(t, '{')) return {i, true};
+      if (isBrace(t, '}')) break;
+    }
+  }
+  errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
+}
+
+int64_t findAtDepth0OrNone(std::string_view text) {
+  auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
+  int64_t depth = 0;
+  for (int64_t i = parser.cursor; i < size; ++i) {
+    const Token& t = tokenAt(i);
+    if (t.kind == TokenKind::EndOfFile || t.kind == TokenKind::SentenceEnd) return -1;
+    if (t.kind != TokenKind::Punctuator) continue;
+    if (depth == 0 && text == t.text) return i;
+    if (isOpener(i)) ++depth;
+    if (isCloser(i)) --depth;
+  }
+  return -1;
+}
+
+int64_t findAtDepth0(std::string_view text) {
+  int64_t at = findAtDepth0OrNone(text);
+  if (at < 0) {
+    errorAtToken(parser.cursor, "'%.*s' 필요", static_cast<int>(text.size()), text.data());
+  }
+  return at;
+}
+
+int64_t matchingClose(int64_t open) {
+  int64_t depth = 0;
+  for (int64_t i = open; i < parser.limit; ++i) {
+    if (isOpener(i)) {
+      ++depth;
+    } else if (isCloser(i) && --depth == 0) {
+      return i;
+    }
+  }
+  errorAtToken(open, "괄호가 닫히지 않았습니다");
+}
+
+// ---- Sub-range parsing --------------------------------------------------------------
+
+NodeId parseExprRange(int64_t start, int64_t end) {
+  if (end <= start) errorAtToken(start, "식이 필요합니다");
+  int64_t savedLimit = parser.limit;
+  parser.cursor = start;
+  parser.limit = end;
+  NodeId expr = parseExpr();
+  if (parser.cursor != end) {
+    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
+  }
+  parser.cursor = end;
+  parser.limit = savedLimit;
+  return expr;
+}
+
+NodeId parseExprToPeriod() {
+  StatementEnd end = findStatementEnd();
+  if (end.block) errorAtToken(end.index, "식 뒤에 '.'이 필요합니다");
+  return parseExprRange(parser.cursor, end.index);
+}
+
+NodeId parseExprUntil(std::string_view text) {
+  return parseExprRange(parser.cursor, findAtDepth0(text));
+}
+
+NodeId parseTokenList(TokenList& list) {
+  if (list.empty()) errorAtToken(parser.cursor, "식이 비어 있습니다");
+  const Token& last = list.back();
+  list.push_back(Token{TokenKind::EndOfFile, "", last.line, last.column});
+  SavedCursor saved;
+  switchTokens(&list, static_cast<int64_t>(list.size()) - 1);
+  NodeId expr = parseExpr();
+  if (parser.cursor != parser.limit) {
+    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
+  }
+  return expr;
+}
+
+SavedCursor::SavedCursor()
+    : tokens_(parser.tokens),
+      cursor_(parser.cursor),
+      limit_(parser.limit),
+      reportTokens_(reportTokens) {}
+
+SavedCursor::~SavedCursor() {
+  parser.tokens = tokens_;
+  parser.cursor = cursor_;
+  parser.limit = limit_;
+  reportTokens = reportTokens_;
+}
+
+void switchTokens(TokenList* list, int64_t limit) {
+  parser.tokens = list;
+  reportTokens = list;
+  parser.cursor = 0;
+  parser.limit = limit;
+}
+
+// ---- Word, particle and verb helpers ------------------------------------------------
+
+const char* dropLastBytes(std::string_view s, size_t n) {
+  return saveText(s.data(), n < s.size() ? s.size() - n : 0);
+}
+
+std::string_view trailingParticle(std::string_view word) {
+  for (std::string_view particle : particleTable) {
+    if (word.size() > particle.size() && endsWith(word, particle)) return particle;
+  }
+  return {};
+}
+
+namespace {
+struct ParticleRole {
+  std::string_view particle;
+  const char* role;
+};
+
+constexpr ParticleRole kRoles[] = {
+    {"을", "대상"},   {"를", "대상"},   {"에", "목적지"}, {"에서", "출처"}, {"로", "수단"},
+    {"으로", "수단"}, {"와", "동반"},   {"과", "동반"},   {"보다", "비교"}, {"이", "주어"},
+    {"가", "주어"},   {"은", "주제"},   {"는", "주제"},
+};
+
+constexpr std::string_view kNonArgumentRoles[] = {"주제", "주어", "의", "비교"};
+
+constexpr std::string_view kBuiltinTypeWords[] = {
+    "정수", "긴정수", "중간정수", "짧은정수", "작은정수", "실수",
+    "짧은실수", "문자", "문자열", "참거짓", "공허",
+};
+constexpr size_t kIntegerTypeWords = 5;  // the first five above
+}  // namespace
+
+const char* roleOf(std::string_view particle) {
+  for (const ParticleRole& row : kRoles) {
+    if (row.particle == particle) return row.role;
+  }
+  return "의";
+}
+
+bool isNonArgumentRole(std::string_view role) {
+  for (std::string_view reserved : kNonArgumentRoles) {
+    if (reserved == role) return true;
+  }
+  return false;
+}
+
+const char* objectParticleFor(std::string_view word) {
+  size_t n = word.size();
+  if (n < 3) return "를";
+  auto lead = static_cast<unsigned char>(word[n - 3]);
+  auto b1 = static_cast<unsigned char>(word[n - 2]);
+  auto b2 = static_cast<unsigned char>(word[n - 1]);
+  bool threeBytes = charLength(lead) == 3 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80;
+  if (!threeBytes) return "를";
+  uint32_t c = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+  bool syllable = c >= 0xAC00 && c <= 0xD7A3;
+  return syllable && (c - 0xAC00) % 28 != 0 ? "을" : "를";
+}
+
+std::string_view verbEnding(std::string_view word) {
+  if (word.size() < 6) return {};
+  for (std::string_view ending : {"다", "고", "서"}) {
+    if (endsWith(word, ending)) return ending;
+  }
+  return {};
+}
+
+bool isConnective(std::string_view word) {
+  return word.size() >= 6 && (endsWith(word, "고") || endsWith(word, "서")) &&
+         trailingParticle(word).empty();
+}
+
+std::string_view stripHa(std::string_view stem) {
+  if (stem.size() > 3 && endsWith(stem, "하")) return stem.substr(0, stem.size() - 3);
+  return stem;
+}
+
+bool hasNonAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+TokenKind retypeWord(std::string_view text) {
+  if (!hasNonAscii(text)) return TokenKind::Identifier;
+  return isKeyword(text) ? TokenKind::Keyword : TokenKind::Word;
+}
+
+bool isBuiltinTypeWord(std::string_view text) {
+  for (std::string_view word : kBuiltinTypeWords) {
+    if (word == text) return true;
+  }
+  return false;
+}
+
+bool isIntegerTypeWord(std::string_view text) {
+  for (size_t i = 0; i < kIntegerTypeWords; ++i) {
+    if (kBuiltinTypeWords[i] == text) return true;
+  }
+  return false;
+}
+
+// ---- Literal values -----------------------------------------------------------------
+
+namespace {
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+IntLiteralValue intLiteralValue(std::string_view text) {
+  uint64_t value = 0;
+  bool overflow = false;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    // Digits beyond the sixteenth shift the earlier ones out: the low 64 bits remain.
+    for (char c : text.substr(2)) {
+      int digit = hexDigitValue(c);
+      if (digit >= 0) value = value << 4 | static_cast<uint64_t>(digit);
+    }
+    overflow = (value >> 63) != 0;
+    return {static_cast<int64_t>(value), overflow};
+  }
+  constexpr uint64_t kTenthOfMax = 922337203685477580u;  // INT64_MAX / 10
+  int digits = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;  // `_` separators
+    auto digit = static_cast<uint64_t>(c - '0');
+    if (digits >= 18 && (value > kTenthOfMax || (value == kTenthOfMax && digit > 7))) {
+      overflow = true;
+    }
+    if (digits >= 19) overflow = true;
+    value = value * 10 + digit;  // wraps
+    ++digits;
+  }
+  return {static_cast<int64_t>(value), overflow};
+}
+
+int64_t charLiteralValue(std::string_view text) {
+  if (text.size() < 2) return 0;
+  if (text[1] != '\\') return static_cast<unsigned char>(text[1]);
+  char escaped = text.size() > 2 ? text[2] : 0;
+  switch (escaped) {
+    case '0': return 0;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    default: return static_cast<unsigned char>(escaped);
+  }
+}
+
+// ---- Node helpers -------------------------------------------------------------------
+
+NodeId makeNode(NodeKind kind, int64_t tokenIndex) {
+  NodeId id = newNode(kind);
+  setPosFromToken(id, tokenIndex);
+  return id;
+}
+
+NodeId makeNameNode(const char* name, int64_t tokenIndex) {
+  NodeId id = makeNode(NodeKind::Name, tokenIndex);
+  node(id).text = name;
+  return id;
+}
+
+void ChildList::push(NodeId id) {
+  if (parser.childScratch.size() != mark_ + count_) {
+    internalError("자식 목록이 다른 목록과 겹칩니다");
+  }
+  parser.childScratch.push_back(id);
+  ++count_;
+}
+
+void ChildList::store(int64_t& start, int64_t& count) const {
+  count = count_;
+  start = count_ ? appendRun(parser.childScratch.data() + mark_, count_) : -1;
+}
+
+TokenRun::TokenRun() {
+  if (parser.runDepth == parser.runPool.size()) parser.runPool.emplace_back();
+  list_ = &parser.runPool[parser.runDepth++];
+  list_->clear();
+}
+
+}  // namespace sop

@@ -1,0 +1,223 @@
+// What every grammar file of the parser shares: the parser state, the token cursor with its
+// range limit, the bracket scanners, the bridges that parse a token sub-range, the particle,
+// role and verb-ending rules, and the decoding of literal values.
+//
+// Most constructs are located first by scanning ahead for a closing token (a full stop, a
+// `{`, a matching bracket, an assignment operator, a verb word) and then parsed inside that
+// range; `limit` is the end of the range the matching tests may see.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "lexer/token.h"
+#include "parser/node.h"
+
+namespace sop {
+
+struct ParserState {
+  TokenList* tokens = nullptr;  // the list being parsed (a file's, a verb argument's, ...)
+  int64_t cursor = 0;
+  int64_t limit = 0;  // exclusive end of the tokens the matching tests see
+
+  // 1: is a type name; 0: was a temporary type name (a type parameter whose scope ended).
+  std::unordered_map<std::string_view, int> typeNames;
+  std::vector<const char*> genericFunctionOrder;  // in parse order
+  std::unordered_set<std::string_view> genericFunctions;
+  std::vector<std::string> sourceFiles;
+  int64_t currentFileIndex = -1;
+
+  // Scratch stacks behind ChildList and TokenRun, reused so that gathering children and
+  // building argument token lists does not allocate per node.
+  std::vector<NodeId> childScratch;
+  std::vector<const char*> roleScratch;
+  std::deque<TokenList> runPool;  // a deque: lists in use never move while it grows
+  size_t runDepth = 0;
+};
+
+extern ParserState parser;
+
+// Clears all parser state, the node pool and the child list.
+void resetParserState();
+void resetNodePool();
+
+// ---- Token access -------------------------------------------------------------------
+
+// Token `i`; at or past the end, the last token of the list (its EndOfFile).
+const Token& tokenAt(int64_t i);
+inline const Token& current() { return tokenAt(parser.cursor); }
+// Index of the current token; the cursor then moves on, but never past the last token.
+int64_t consume();
+
+bool isKind(int64_t i, TokenKind kind);  // false at or past `limit`
+bool isPunct(int64_t i, std::string_view text);
+bool isKeywordTok(int64_t i, std::string_view text);
+// A Particle token; with an empty `text` any particle.
+bool isParticleTok(int64_t i, std::string_view text = {});
+bool isWordOrIdent(int64_t i);
+inline std::string_view tokenText(int64_t i) { return tokenAt(i).text; }
+
+void expectSymbol(std::string_view text);
+void expectPeriod();
+// Token `b` stands directly after token `a`: same line, no gap.
+bool adjacent(int64_t a, int64_t b);
+
+// ---- Bracket scanners ---------------------------------------------------------------
+
+struct StatementEnd {
+  int64_t index;
+  bool block;  // ends at `{` rather than at a full stop
+};
+StatementEnd findStatementEnd();
+int64_t findAtDepth0(std::string_view text);
+int64_t findAtDepth0OrNone(std::string_view text);
+int64_t matchingClose(int64_t open);
+bool isOpener(int64_t i);
+bool isCloser(int64_t i);
+
+// ---- Sub-range parsing --------------------------------------------------------------
+
+NodeId parseExprRange(int64_t start, int64_t end);
+NodeId parseExprToPeriod();
+NodeId parseExprUntil(std::string_view text);
+// Parses `list` (a list built by the parser, without EndOfFile) as one expression.
+NodeId parseTokenList(TokenList& list);
+
+// ---- Word, particle and verb helpers ------------------------------------------------
+
+inline bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+// A new arena text without the last `n` bytes.
+const char* dropLastBytes(std::string_view s, size_t n);
+
+// The particle a word ends with, first match in particle-table order; empty when none.
+std::string_view trailingParticle(std::string_view word);
+// The role word of a particle (대상, 목적지, 출처, 수단, 동반, 비교, 주어, 주제, 의).
+const char* roleOf(std::string_view particle);
+// Roles the grammar keeps for itself: 주제, 주어, 의, 비교.
+bool isNonArgumentRole(std::string_view role);
+// "을" after a syllable with a final consonant, otherwise "를".
+const char* objectParticleFor(std::string_view word);
+// "다", "고" or "서" for a word of at least two syllables ending so; empty otherwise.
+std::string_view verbEnding(std::string_view word);
+bool isConnective(std::string_view word);
+std::string_view stripHa(std::string_view stem);
+bool hasNonAscii(std::string_view text);
+// The kind a word gets once the parser has cut a suffix off it.
+TokenKind retypeWord(std::string_view text);
+
+bool isBuiltinTypeWord(std::string_view text);
+bool isIntegerTypeWord(std::string_view text);
+
+// ---- Literal values -----------------------------------------------------------------
+
+struct IntLiteralValue {
+  int64_t value;
+  bool overflow;  // the written value does not fit a signed 64-bit integer
+};
+IntLiteralValue intLiteralValue(std::string_view text);
+int64_t charLiteralValue(std::string_view text);
+
+// ---- Node helpers -------------------------------------------------------------------
+
+// newNode positioned at token `tokenIndex`.
+NodeId makeNode(NodeKind kind, int64_t tokenIndex);
+NodeId makeNameNode(const char* name, int64_t tokenIndex);
+
+// Children gathered while a construct is parsed. Lists nest like the grammar: an inner
+// list is finished before the outer one takes its next child.
+class ChildList {
+ public:
+  ChildList() : mark_(parser.childScratch.size()) {}
+  ~ChildList() { parser.childScratch.resize(mark_); }
+  ChildList(const ChildList&) = delete;
+  ChildList& operator=(const ChildList&) = delete;
+
+  void push(NodeId id);
+  int64_t size() const { return static_cast<int64_t>(count_); }
+  NodeId& operator[](int64_t i) { return parser.childScratch[mark_ + i]; }
+  // Copies the children into the child list; sets `start` (-1 when empty) and `count`.
+  void store(int64_t& start, int64_t& count) const;
+
+ private:
+  size_t mark_;
+  size_t count_ = 0;
+};
+
+// A token list borrowed from the parser's pool, for verb arguments and interpolations.
+class TokenRun {
+ public:
+  TokenRun();
+  ~TokenRun() { --parser.runDepth; }
+  TokenRun(const TokenRun&) = delete;
+  TokenRun& operator=(const TokenRun&) = delete;
+  TokenList& list() { return *list_; }
+
+ private:
+  TokenList* list_;
+};
+
+// Restores the token list, cursor and limit (and the reporting list) when it goes out of
+// scope, also when an error unwinds.
+class SavedCursor {
+ public:
+  SavedCursor();
+  ~SavedCursor();
+  SavedCursor(const SavedCursor&) = delete;
+  SavedCursor& operator=(const SavedCursor&) = delete;
+
+ private:
+  TokenList* tokens_;
+  int64_t cursor_, limit_;
+  const std::vector<Token>* reportTokens_;
+};
+// Points the parser (and errorAtToken) at `list`.
+void switchTokens(TokenList* list, int64_t limit);
+
+// ---- Grammar entry points shared between the grammar files --------------------------
+
+// Types.
+bool isTypeName(std::string_view name);
+void enterTypeName(std::string_view name);
+bool isTypeStart(int64_t i);
+bool isFunctionTypeBracket(int64_t i);
+NodeId parseType();
+void parseTypeParams(ChildList& list);
+// Type parameters entered into `typeNames` for the span of their declaration.
+struct TempTypeNames {
+  std::vector<const char*> names;
+};
+// Enters the NameEntry run's names that are not type names yet, and remembers them.
+TempTypeNames addTempTypeNames(int64_t start, int64_t count);
+void removeTempTypeNames(const TempTypeNames& names);
+bool isGenericFunction(std::string_view name);
+
+// Declarations.
+NodeId parseSourceFile();
+NodeId parseBlock();
+NodeId parseVarDecl(bool statementForm);
+const char* declaredName(const char* what);
+
+// Statements.
+void parseStatement(ChildList& list);
+NodeId parseCondition(int64_t start, int64_t lastIndex, std::string_view marker);
+NodeId parseAssignRange(int64_t start, int64_t end);
+NodeId parseLoop();
+NodeId parseDoWhile();
+NodeId parseSwitch();
+
+// Expressions.
+NodeId parseExpr();
+NodeId parsePrimary();
+NodeId parseMemberChain(NodeId base);
+
+// Verb sentences.
+void parseVerbSentence(int64_t start, int64_t end, ChildList& out);
+void parseVerbArgs(int64_t start, int64_t end, ChildList& items);
+
+}  // namespace sop

@@ -1,0 +1,158 @@
+// Every lexical error: its exact text and the position it is reported at.
+#include <string>
+#include <vector>
+
+#include "lex_helpers.h"
+
+namespace sop::test {
+namespace {
+
+const char* const kComment = "주석이 닫히지 않았습니다";
+const char* const kHex = "16진 리터럴에 숫자가 없습니다";
+const char* const kUnderscore = "정수 리터럴의 밑줄은 숫자 사이에만 올 수 있습니다";
+const char* const kPeriod = "'.' 뒤에는 공백, 줄바꿈, '}' 또는 ')'가 와야 합니다";
+const char* const kString = "문자열이 닫히지 않았습니다";
+const char* const kCharEmpty = "문자 리터럴이 비어 있습니다";
+const char* const kCharWide = "문자 리터럴은 코드포인트 127 이하만 허용됩니다 (한글은 문자열로)";
+const char* const kCharOpen = "문자 리터럴이 닫히지 않았습니다";
+const char* const kNfc =
+    "한글이 NFC 로 정규화되어 있지 않습니다 (결합형 자모) — 소스를 NFC 로 저장하세요";
+
+struct ErrorCase {
+  std::string source;
+  int64_t line, column;
+  std::string message;
+};
+
+void expectErrors(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& c : cases)
+    EXPECT_EQ(lexError(c.source), diagnostic(c.line, c.column, c.message)) << "source: " << c.source;
+}
+
+TEST(LexerErrors, UnclosedCommentAtItsFirstParenthesis) {
+  expectErrors({
+      {"(* a (* b *)", 1, 1, kComment},
+      {"x\n  (* 값\n\n", 2, 3, kComment},
+      {"(*)", 1, 1, kComment},
+      {"값 (* (* *) *) (*", 1, 15, kComment},
+      {"(* \"*) (* \"", 1, 8, kComment},
+  });
+}
+
+TEST(LexerErrors, NumberLiteralsAtTheirStart) {
+  expectErrors({
+      {"0x", 1, 1, kHex},
+      {"a 0xg", 1, 3, kHex},
+      {"0X_1", 1, 1, kHex},
+      {"1__0", 1, 1, kUnderscore},
+      {"1_", 1, 1, kUnderscore},
+      {"x 12_", 1, 3, kUnderscore},
+      {"1_a", 1, 1, kUnderscore},
+      {"1_.5", 1, 1, kUnderscore},
+      {"값 = 1_000_", 1, 5, kUnderscore},
+  });
+}
+
+TEST(LexerErrors, PeriodNotEndingASentence) {
+  expectErrors({
+      {"3.x", 1, 2, kPeriod},
+      {"a.b", 1, 2, kPeriod},
+      {".5", 1, 1, kPeriod},
+      {"값.x", 1, 2, kPeriod},
+      {"a..", 1, 2, kPeriod},
+      {"1.2.3", 1, 4, kPeriod},
+      {"a.,", 1, 2, kPeriod},
+      {"a.(* *)", 1, 2, kPeriod},
+  });
+}
+
+TEST(LexerErrors, StringLiterals) {
+  expectErrors({
+      {"\"abc", 1, 1, kString},
+      {"x \"ab\ncd\"", 1, 3, kString},
+      {"값은 \"끝까지", 1, 4, kString},
+      {"x \"ab\\q\"", 1, 6, "알 수 없는 이스케이프 '\\q'"},
+      {"\"\\x41\"", 1, 2, "알 수 없는 이스케이프 '\\x'"},
+      {"\"\\n\\t\\a\"", 1, 6, "알 수 없는 이스케이프 '\\a'"},
+      {"\"글\\가\"", 1, 3, "알 수 없는 이스케이프 '\\가'"},
+      // A backslash that ends the line or the text leaves the string open.
+      {"  \"ab\\", 1, 3, kString},
+      {"\"ab\\\ncd\"", 1, 1, kString},
+  });
+}
+
+TEST(LexerErrors, CharacterLiteralsAtTheOpeningQuote) {
+  expectErrors({
+      {"'가'", 1, 1, kCharWide},
+      {"x '\xC3\xA9'", 1, 3, kCharWide},
+      {"''", 1, 1, kCharEmpty},
+      {"'", 1, 1, kCharEmpty},
+      {"'\\q'", 1, 1, "알 수 없는 이스케이프 '\\q'"},
+      {"a '\\\"", 1, 3, kCharOpen},  // \" is a valid escape; no closing quote follows
+      {"'ab'", 1, 1, kCharOpen},
+      {"'a", 1, 1, kCharOpen},
+      {"'\\n", 1, 1, kCharOpen},
+      {"'\\", 1, 1, kCharOpen},
+      {"'\\\n'", 1, 1, kCharOpen},
+  });
+}
+
+TEST(LexerErrors, UnknownCharactersQuoteTheWholeSequence) {
+  expectErrors({
+      {"!", 1, 1, "알 수 없는 문자 '!'"},
+      {"a;", 1, 2, "알 수 없는 문자 ';'"},
+      {"@", 1, 1, "알 수 없는 문자 '@'"},
+      {"#", 1, 1, "알 수 없는 문자 '#'"},
+      {"$", 1, 1, "알 수 없는 문자 '$'"},
+      {"`", 1, 1, "알 수 없는 문자 '`'"},
+      {"\\", 1, 1, "알 수 없는 문자 '\\'"},
+      {"값 漢", 1, 3, "알 수 없는 문자 '漢'"},
+      {"é", 1, 1, "알 수 없는 문자 'é'"},
+      {"x 😀", 1, 3, "알 수 없는 문자 '😀'"},
+      {"\x80", 1, 1, "알 수 없는 문자 '\x80'"},
+      {"a\xEF\xBB\xBF", 1, 2, "알 수 없는 문자 '\xEF\xBB\xBF'"},  // a mark inside the text
+      {"\x01", 1, 1, "알 수 없는 문자 '\x01'"},
+      {"\x0B", 1, 1, "알 수 없는 문자 '\x0B'"},  // only space, tab, LF and CR are blank
+      // A lead byte whose sequence runs past the end quotes what is there.
+      {"a \xF0\x9F", 1, 3, "알 수 없는 문자 '\xF0\x9F'"},
+  });
+}
+
+TEST(LexerErrors, DecomposedHangulAtTheFirstJamo) {
+  expectErrors({
+      {"\xE1\x84\x80\xE1\x85\xA1", 1, 1, kNfc},  // U+1100 U+1161
+      {"값\xE1\x84\x80", 1, 2, kNfc},           // the word stops before the jamo
+      {"x \xEA\xA5\xA0", 1, 3, kNfc},           // U+A960
+      {"\xED\x9F\xBF", 1, 1, kNfc},             // U+D7FF
+  });
+}
+
+TEST(LexerErrors, PositionsAfterHangulAndLineEnds) {
+  expectErrors({
+      {"값은 !", 1, 4, "알 수 없는 문자 '!'"},
+      {"a\r\nb\r\n !", 3, 2, "알 수 없는 문자 '!'"},
+      {"a\rb !", 1, 5, "알 수 없는 문자 '!'"},
+      {"\xEF\xBB\xBF!", 1, 1, "알 수 없는 문자 '!'"},
+      {"(* 주석 *) 정수 값 = \"가나\" ?! ", 1, 23, "알 수 없는 문자 '!'"},
+  });
+}
+
+TEST(LexerErrors, OnlyTheFirstErrorIsReported) {
+  EXPECT_EQ(lexError("a ! \"open"), diagnostic(1, 3, "알 수 없는 문자 '!'"));
+  EXPECT_EQ(lexError("a \"open ! "), diagnostic(1, 3, kString));
+}
+
+TEST(LexerErrors, PathIsPrintedAsGiven) {
+  resetLexer();
+  try {
+    startLexer("../폴더/예제.sop", "\n\n  (* 열림");
+    runLexer();
+    FAIL() << "no error";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.exitCode, 1);
+    EXPECT_EQ(e.text, "../폴더/예제.sop:3:3: 오류: 주석이 닫히지 않았습니다\n");
+  }
+}
+
+}  // namespace
+}  // namespace sop::test
