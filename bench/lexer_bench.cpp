@@ -109,6 +109,17 @@ double seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// Processor time of this process so far, in user mode and in the kernel (page faults).
+struct CpuTimes {
+  double user, system;
+};
+CpuTimes cpuTimes() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return {toSeconds(usage.ru_utime), toSeconds(usage.ru_stime)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +144,7 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(source.size()) / (1024.0 * 1024.0);
 
   constexpr int kRuns = 5;
-  double bestScan = 1e30, bestTotal = 1e30;
+  double bestScan = 1e30, bestTotal = 1e30, bestUser = 1e30, systemOfBestUser = 0;
   size_t tokens = 0;
   try {
     for (int run = 0; run < kRuns; ++run) {
@@ -141,9 +152,15 @@ int main(int argc, char** argv) {
       sop::resetLexer();
       auto t0 = std::chrono::steady_clock::now();
       sop::startLexer("bench.sop", std::move(copy));
+      CpuTimes c1 = cpuTimes();
       auto t1 = std::chrono::steady_clock::now();
       sop::runLexer();
       auto t2 = std::chrono::steady_clock::now();
+      CpuTimes c2 = cpuTimes();
+      if (c2.user - c1.user < bestUser) {
+        bestUser = c2.user - c1.user;
+        systemOfBestUser = c2.system - c1.system;
+      }
       bestScan = std::min(bestScan, seconds(t2 - t1));
       bestTotal = std::min(bestTotal, seconds(t2 - t0));
       tokens = sop::lexedTokens.size();
@@ -160,6 +177,8 @@ int main(int argc, char** argv) {
   std::printf("scan         %.1f MB/s  (%.1f M tokens/s, best of %d)\n", mb / bestScan,
               static_cast<double>(tokens) / bestScan / 1e6, kRuns);
   std::printf("clean+scan   %.1f MB/s\n", mb / bestTotal);
+  std::printf("scan cpu     %.0f ms user, %.0f ms kernel (first touch of the token list and texts)\n",
+              bestUser * 1e3, systemOfBestUser * 1e3);
   std::printf("peak memory  %.1f MB (the generated text and %d token texts' arena included)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, kRuns);
   return 0;

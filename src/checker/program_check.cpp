@@ -1,6 +1,8 @@
 // The checker's entry and the declarations: types, enumerations, aliases, globals, function
 // signatures (with the rules for 시작하기), function bodies and local variables.
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "checker/call_index.h"

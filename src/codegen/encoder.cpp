@@ -1,6 +1,5 @@
 // Basic encoding steps, the integer instructions and the control transfers.
 #include <climits>
-#include <cstring>
 
 #include "codegen/encoder.h"
 #include "codegen/encoder_forms.h"

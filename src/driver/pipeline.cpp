@@ -3,6 +3,7 @@
 #include "driver/options.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
+#include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
 #include "platform/settings.h"
@@ -10,10 +11,10 @@
 namespace sop {
 
 namespace {
-// State left behind by an earlier run in the same process.
+// Settings and lexer state left behind by an earlier run in the same process.
 void resetCompilation() {
   resetSettings();
-  resetSourceFiles();
+  resetLexer();
   currentPath.clear();
 }
 
@@ -33,9 +34,10 @@ int runCompiler(const std::vector<std::string>& args) {
   if (!options.sourcePath) fatalExit(3, usageLine);
   if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
 
-  initTables();  // keywords, particles, punctuators
-  initParser();  // node pool, child list, source-file list
+  initTables();        // keywords, particles, punctuators
+  initParser();        // node pool, child list, source-file list
   // (the type table with its builtin types is set up here once the checker exists)
+  resetSourceFiles();  // empty programDecls and loadedFiles
 
   findStdlibRoot();
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";

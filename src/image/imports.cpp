@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "checker/symbols.h"
+#include "ir/ir.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -9,8 +11,6 @@ namespace sop {
 ImportCatalogue importCatalogue;
 
 namespace {
-DeclaredDllLookup declaredDllLookup = nullptr;
-
 bool inKernel32List(const char* name) {
   for (const char* entry : kernel32Imports)
     if (std::strcmp(entry, name) == 0) return true;
@@ -28,12 +28,15 @@ int64_t dllIndex(const char* dll) {
 
 void resetImports() { importCatalogue = ImportCatalogue(); }
 
-void setDeclaredDllLookup(DeclaredDllLookup lookup) { declaredDllLookup = lookup; }
+const char* moduleDeclaredDll(const char* importName) {
+  const IrModule& module = irModule();
+  auto entry = module.externIndex.find(importName);
+  if (entry == module.externIndex.end()) return nullptr;
+  return symbolAt(module.externs[entry->second]).dllName;
+}
 
 const char* dllFor(const char* importName) {
-  if (declaredDllLookup) {
-    if (const char* declared = declaredDllLookup(importName)) return declared;
-  }
+  if (const char* declared = moduleDeclaredDll(importName)) return declared;
   if (inKernel32List(importName)) return "kernel32.dll";
   if (std::strcmp(importName, "CommandLineToArgvW") == 0) return "shell32.dll";
   return "msvcrt.dll";

@@ -46,11 +46,9 @@ extern ImportCatalogue importCatalogue;
 // Empties the catalogue (the start of a compilation).
 void resetImports();
 
-// The DLL that a program's 외부 declaration names for an import, or null when the module
-// declares no such import or names no DLL for it. The code generator installs a lookup over
-// the module's externals; without one, no import has a declared DLL.
-using DeclaredDllLookup = const char* (*)(const char* importName);
-void setDeclaredDllLookup(DeclaredDllLookup lookup);
+// The DLL that the module's 외부 declaration of an import names (irModule().externs, found
+// by import name), or null when there is no such declaration or it names no DLL.
+const char* moduleDeclaredDll(const char* importName);
 
 // The declared DLL, else "kernel32.dll" for the fixed list, "shell32.dll" for
 // "CommandLineToArgvW", else "msvcrt.dll". Names are compared byte for byte.

@@ -3,6 +3,7 @@
 #include "image/pe_writer.h"
 
 #include "image/imports.h"
+#include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/settings.h"
 
@@ -280,9 +281,9 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
 }
 
-bool writeImage(const std::string& path, std::span<const std::string_view> strings) {
+bool writeImage(const std::string& path) {
   ByteBuf file = newByteBuf();
-  buildImage(strings, file);
+  buildImage(irModule().stringTable, file);
   return writeToFile(file, path);
 }
 

@@ -4,8 +4,8 @@
 // The image has a fixed base and no relocations.
 //
 // Inputs: codeBuf, labelTable and codeFixups (codegen/encoder.h), the import catalogue
-// (image/imports.h), the module's string literals, and the `.data` image below, which the
-// code generator fills (globals, then the hot-swap table).
+// (image/imports.h), the module's string literals (irModule().stringTable), and the `.data`
+// image below, which the code generator fills (globals, then the hot-swap table).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -73,7 +73,8 @@ ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva,
 // pads an empty `.data` to 16 bytes, writes headers and sections.
 void buildImage(std::span<const std::string_view> strings, ByteBuf& file);
 
-// buildImage, then one writeToFile; false when the file cannot be written.
-bool writeImage(const std::string& path, std::span<const std::string_view> strings);
+// buildImage with the module's string literals, then one writeToFile; false when the file
+// cannot be written.
+bool writeImage(const std::string& path);
 
 }  // namespace sop

@@ -53,6 +53,15 @@ LexerState lexer;
   failAt(line, column, message);
 }
 
+// The bytes of the character at `p` that a message quotes: its whole sequence, but in broken
+// UTF-8 never past a byte that is no continuation byte, so that a line break or the next
+// character cannot end up inside the one-line diagnostic.
+int quotedLength(const unsigned char* p) {
+  int length = charLength(p[0]), quoted = 1;
+  while (quoted < length && (p[quoted] & 0xC0u) == 0x80u) ++quoted;
+  return quoted;
+}
+
 bool isEscapeLetter(uint32_t byte) {
   switch (byte) {
     case 'n': case 't': case 'r': case '0': case '\\': case '"': case '{': case '}': case '\'':
@@ -239,9 +248,8 @@ struct Scanner {
   // The byte after a backslash that is no escape letter is quoted in the message, as a
   // whole UTF-8 character when it starts one so that the line stays valid UTF-8.
   [[noreturn]] void failEscape(int64_t reportLine, int64_t reportColumn) {
-    uint32_t next = s[pos + 1];
     failWithChar(reportLine, reportColumn, "알 수 없는 이스케이프 '\\%.*s'", s + pos + 1,
-                 next < 0x80 ? 1 : charLength(next));
+                 quotedLength(s + pos + 1));
   }
 
   // A backslash that ends the line or the text leaves the literal open: quoting the byte
@@ -320,7 +328,7 @@ struct Scanner {
   void punctuator() {
     int64_t index = matchPunctuator(reinterpret_cast<const char*>(s) + pos);
     if (index < 0)
-      failWithChar(line, col, "알 수 없는 문자 '%.*s'", s + pos, charLength(s[pos]));
+      failWithChar(line, col, "알 수 없는 문자 '%.*s'", s + pos, quotedLength(s + pos));
     if (index == kArrowIndex) {
       push(TokenKind::Punctuator, punctuatorTable[3].data(), line, col);
       pos += charLength(s[pos]);

@@ -23,6 +23,7 @@ void resetParserState() {
   parser.roleScratch.clear();
   parser.runPool.clear();
   parser.runDepth = 0;
+  parser.nesting = 0;
   resetNodePool();
 }
 
@@ -399,6 +400,14 @@ void ChildList::push(NodeId id) {
 void ChildList::store(int64_t& start, int64_t& count) const {
   count = count_;
   start = count_ ? appendRun(parser.childScratch.data() + mark_, count_) : -1;
+}
+
+NestingGuard::NestingGuard() {
+  constexpr int64_t kMaxNesting = 256;
+  if (++parser.nesting > kMaxNesting) {
+    --parser.nesting;
+    errorAtToken(parser.cursor, "식이나 블록이 너무 깊게 중첩되어 있습니다");
+  }
 }
 
 TokenRun::TokenRun() {

@@ -19,6 +19,11 @@
 
 namespace sop {
 
+struct ArgumentRole {
+  const char* role;    // role word, or null
+  int64_t firstToken;  // where the argument starts
+};
+
 struct ParserState {
   TokenList* tokens = nullptr;  // the list being parsed (a file's, a verb argument's, ...)
   int64_t cursor = 0;
@@ -34,9 +39,10 @@ struct ParserState {
   // Scratch stacks behind ChildList and TokenRun, reused so that gathering children and
   // building argument token lists does not allocate per node.
   std::vector<NodeId> childScratch;
-  std::vector<const char*> roleScratch;
+  std::vector<ArgumentRole> roleScratch;  // roles of call arguments being gathered
   std::deque<TokenList> runPool;  // a deque: lists in use never move while it grows
   size_t runDepth = 0;
+  int64_t nesting = 0;  // depth of nested expressions, blocks and types (see NestingGuard)
 };
 
 extern ParserState parser;
@@ -176,6 +182,16 @@ class SavedCursor {
   int64_t cursor_, limit_;
   const std::vector<Token>* reportTokens_;
 };
+// Bounds the recursion of the parser, so that absurdly deep nesting is an error and not a
+// stack overflow.
+class NestingGuard {
+ public:
+  NestingGuard();
+  ~NestingGuard() { --parser.nesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 // Points the parser (and errorAtToken) at `list`.
 void switchTokens(TokenList* list, int64_t limit);
 

@@ -2,6 +2,7 @@
 // mean. The bytes are compared here; the meaning is checked by handing all rows to LLVM's
 // disassembler (llvm-mc -disassemble), which must print exactly the instruction of each row.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -302,7 +303,7 @@ std::string normalize(const std::string& line) {
 TEST(EncoderForms, LlvmDisassemblesEveryFormAsItsInstruction) {
   std::string mc = findTool("llvm-mc-14 llvm-mc");
   if (mc.empty()) GTEST_SKIP() << "llvm-mc not found";
-  std::string input = testing::TempDir() + "encoder_forms.txt";
+  std::string input = testing::TempDir() + std::to_string(getpid()) + "_encoder_forms.txt";
   {
     std::ofstream file(input);
     for (const FormCase& form : kCases) {
@@ -317,6 +318,7 @@ TEST(EncoderForms, LlvmDisassemblesEveryFormAsItsInstruction) {
                              " 2>&1",
                          output))
       << output;
+  std::remove(input.c_str());
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < output.size()) {

@@ -75,6 +75,8 @@ TEST(LexerErrors, StringLiterals) {
       {"\"\\x41\"", 1, 2, "알 수 없는 이스케이프 '\\x'"},
       {"\"\\n\\t\\a\"", 1, 6, "알 수 없는 이스케이프 '\\a'"},
       {"\"글\\가\"", 1, 3, "알 수 없는 이스케이프 '\\가'"},
+      {"\"\\\xEA\"\"", 1, 2, "알 수 없는 이스케이프 '\\\xEA'"},
+      {"\"\\\t\"", 1, 2, "알 수 없는 이스케이프 '\\\t'"},
       // A backslash that ends the line or the text leaves the string open.
       {"  \"ab\\", 1, 3, kString},
       {"\"ab\\\ncd\"", 1, 1, kString},
@@ -113,8 +115,11 @@ TEST(LexerErrors, UnknownCharactersQuoteTheWholeSequence) {
       {"a\xEF\xBB\xBF", 1, 2, "알 수 없는 문자 '\xEF\xBB\xBF'"},  // a mark inside the text
       {"\x01", 1, 1, "알 수 없는 문자 '\x01'"},
       {"\x0B", 1, 1, "알 수 없는 문자 '\x0B'"},  // only space, tab, LF and CR are blank
-      // A lead byte whose sequence runs past the end quotes what is there.
+      // A lead byte whose sequence runs past the end quotes what is there; in broken UTF-8
+      // the quote stops before a byte that is no continuation byte.
       {"a \xF0\x9F", 1, 3, "알 수 없는 문자 '\xF0\x9F'"},
+      {"\xE0\nx", 1, 1, "알 수 없는 문자 '\xE0'"},
+      {"\xF0\x9F\x98!", 1, 1, "알 수 없는 문자 '\xF0\x9F\x98'"},
   });
 }
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that sopc's build and tests need, and only those that are
+# missing, without questions. Usage: scripts/install-deps.sh [build|test]
+#   build  the compiler itself (cmake, ninja, g++)
+#   test   also the unit and end-to-end tests, the Windows cross build and Wine (default)
+set -euo pipefail
+
+what="${1:-test}"
+packages=(cmake ninja-build g++)
+if [ "$what" = test ]; then
+  packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
+             g++-mingw-w64-x86-64 wine wine64)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+  echo "install-deps: apt-get not found; please install: ${missing[*]}" >&2
+  exit 1
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,358 @@
+// Expressions: the conditional and the binary levels, prefix operators, the conversion
+// `식 로 타입`, and the postfix chain of indexing, slicing, calls and member access.
+#include "lexer/diagnostics.h"
+#include "parser/parser_core.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+namespace {
+// Binary levels, loosest first; 혹은 (below all of them) is handled by parseExpr.
+constexpr std::string_view kBinaryLevels[][4] = {
+    {"또는"}, {"그리고"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+    {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
+};
+constexpr int kLevelCount = sizeof kBinaryLevels / sizeof kBinaryLevels[0];
+
+bool isOperator(int64_t i, std::string_view op) {
+  if (i >= parser.limit) return false;
+  const Token& t = tokenAt(i);
+  return (t.kind == TokenKind::Punctuator || t.kind == TokenKind::Keyword) && op == t.text;
+}
+
+bool atLevelOperator(int level) {
+  for (std::string_view op : kBinaryLevels[level]) {
+    if (!op.empty() && isOperator(parser.cursor, op)) return true;
+  }
+  return false;
+}
+
+NodeId makeBinaryAt(int64_t opToken, NodeId left, NodeId right) {
+  NodeId id = makeNode(NodeKind::Binary, opToken);
+  node(id).text = tokenAt(opToken).text;
+  node(id).child1 = left;
+  node(id).child2 = right;
+  return id;
+}
+
+NodeId makeUnaryAt(NodeKind kind, int64_t opToken, NodeId operand) {
+  NodeId id = makeNode(kind, opToken);
+  if (kind == NodeKind::Unary) node(id).text = tokenAt(opToken).text;
+  node(id).child1 = operand;
+  return id;
+}
+
+NodeId parsePrefix();
+
+// 식 {연산자 식}, left-associative, one level of the table.
+NodeId parseBinaryLevel(int level) {
+  if (level == kLevelCount) return parsePrefix();
+  NodeId left = parseBinaryLevel(level + 1);
+  while (atLevelOperator(level)) {
+    int64_t op = consume();
+    left = makeBinaryAt(op, left, parseBinaryLevel(level + 1));
+  }
+  return left;
+}
+
+// - 리터럴 folds into the literal: `-5` is the literal −5, `-2.5` the text "-2.5".
+NodeId negate(int64_t minus, NodeId operand) {
+  Node& n = node(operand);
+  if (n.kind == NodeKind::IntLit) {
+    n.intValue = static_cast<int64_t>(0 - static_cast<uint64_t>(n.intValue));
+    setPosFromToken(operand, minus);
+    return operand;
+  }
+  if (n.kind == NodeKind::RealLit) {
+    // A second minus cancels the first instead of giving the unreadable "--2.5".
+    std::string_view text = n.text;
+    n.text = text[0] == '-' ? saveText(text.substr(1)) : saveText("-" + std::string(text));
+    return operand;
+  }
+  return makeUnaryAt(NodeKind::Unary, minus, operand);
+}
+
+// 크기 ( 타입 )
+NodeId parseSizeOf() {
+  int64_t keyword = consume();
+  expectSymbol("(");
+  NodeId type = parseType();
+  expectSymbol(")");
+  NodeId id = makeNode(NodeKind::SizeOf, keyword);
+  node(id).child1 = type;
+  return id;
+}
+
+// 교체 ( 식 , 식 )
+NodeId parseSwap() {
+  int64_t keyword = consume();
+  expectSymbol("(");
+  NodeId first = parseExpr();
+  expectSymbol(",");
+  NodeId second = parseExpr();
+  expectSymbol(")");
+  NodeId id = makeNode(NodeKind::Swap, keyword);
+  node(id).child1 = first;
+  node(id).child2 = second;
+  return id;
+}
+
+NodeId parseConversion();
+
+// - ~ & 아닌 시도 식 | 크기(타입) | 교체(식, 식)
+NodeId parsePrefix() {
+  NestingGuard guard;
+  int64_t at = parser.cursor;
+  if (at < parser.limit) {
+    if (isPunct(at, "-") || isPunct(at, "~") || isPunct(at, "&")) {
+      consume();
+      NodeId operand = parsePrefix();
+      return isPunct(at, "-") ? negate(at, operand) : makeUnaryAt(NodeKind::Unary, at, operand);
+    }
+    if (isKeywordTok(at, "아닌")) {
+      consume();
+      return makeUnaryAt(NodeKind::Unary, at, parsePrefix());
+    }
+    if (isKeywordTok(at, "시도")) {
+      consume();
+      return makeUnaryAt(NodeKind::Try, at, parsePrefix());
+    }
+    if (isKeywordTok(at, "크기")) return parseSizeOf();
+    if (isKeywordTok(at, "교체")) return parseSwap();
+    if (isPunct(at, "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");
+  }
+  return parseConversion();
+}
+
+NodeId parsePostfix();
+
+// 식 로 타입 | 식 으로 타입   (particle written apart; `x로 정수` is a primary)
+NodeId parseConversion() {
+  NodeId operand = parsePostfix();
+  int64_t at = parser.cursor;
+  if ((isParticleTok(at, "로") || isParticleTok(at, "으로")) && !isPunct(at + 1, "[") &&
+      isTypeStart(at + 1)) {
+    consume();
+    NodeId type = parseType();
+    NodeId id = newNode(NodeKind::Cast);
+    copyPos(id, operand);
+    node(id).child1 = operand;
+    node(id).child2 = type;
+    return id;
+  }
+  return operand;
+}
+
+// A `:` at depth 0 before the closing bracket, with no `?` before it, makes `a[…]` a slice.
+bool bracketHoldsSlice() {
+  int64_t depth = 0;
+  for (int64_t i = parser.cursor; i < parser.limit; ++i) {
+    const Token& t = tokenAt(i);
+    if (t.kind == TokenKind::SentenceEnd || t.kind == TokenKind::EndOfFile) return false;
+    if (isOpener(i)) {
+      ++depth;
+    } else if (isCloser(i)) {
+      if (depth-- == 0) return false;
+    } else if (depth == 0 && isPunct(i, "?")) {
+      return false;
+    } else if (depth == 0 && isPunct(i, ":")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// 식[색인] | 식[시작:끝]  (either end may be left out)
+NodeId parseIndexOrSlice(NodeId base) {
+  int64_t open = consume();
+  if (!bracketHoldsSlice()) {
+    NodeId index = parseExprUntil("]");
+    expectSymbol("]");
+    NodeId id = makeNode(NodeKind::Index, open);
+    node(id).child1 = base;
+    node(id).child2 = index;
+    return id;
+  }
+  NodeId from = isPunct(parser.cursor, ":") ? kNoNode : parseExprUntil(":");
+  expectSymbol(":");
+  NodeId to = isPunct(parser.cursor, "]") ? kNoNode : parseExprUntil("]");
+  expectSymbol("]");
+  NodeId id = makeNode(NodeKind::Slice, open);
+  node(id).child1 = base;
+  node(id).child2 = from;
+  node(id).child3 = to;
+  return id;
+}
+
+NodeId makeMember(NodeId base, const char* name, int64_t at, bool arrow) {
+  NodeId id = makeNode(NodeKind::Member, at);
+  node(id).child1 = base;
+  node(id).text = name;
+  node(id).flag1 = arrow;
+  return id;
+}
+
+void requireMemberName() {
+  if (!isWordOrIdent(parser.cursor)) {
+    errorAtToken(parser.cursor, "멤버 이름이 필요합니다 — %s이(가) 있습니다",
+                 describeToken(parser.cursor).c_str());
+  }
+}
+
+bool endsWithPossessive(const Token& t) {
+  std::string_view text = t.text;
+  return t.kind == TokenKind::Word && text.size() > 3 && endsWith(text, "의");
+}
+
+// 식 -> 멤버
+NodeId parseArrowMember(NodeId base) {
+  int64_t arrow = consume();
+  requireMemberName();
+  const Token& name = tokenAt(consume());
+  if (!endsWithPossessive(name)) return makeMember(base, name.text, arrow, true);
+  // `p->다음의 값`: the member's own 의 goes on to the next member.
+  NodeId member = makeMember(base, dropLastBytes(name.text, 3), arrow, true);
+  return parseMemberChain(member);
+}
+
+// 함수(타입, ...) — explicit type arguments of a generic function.
+NodeId parseGenericFuncRef(NodeId name) {
+  int64_t open = consume();
+  ChildList types;
+  for (;;) {
+    types.push(parseType());
+    if (!isPunct(parser.cursor, ",")) break;
+    consume();
+  }
+  expectSymbol(")");
+  NodeId id = makeNode(NodeKind::GenericFuncRef, open);
+  node(id).text = node(name).text;
+  types.store(node(id).listStart, node(id).listCount);
+  return id;
+}
+
+struct CallArg {
+  NodeId expr;
+  const char* role;
+};
+
+// 식 [조사]  — a particle written apart (or after a literal or bracket) gives the role.
+CallArg parseCallArg() {
+  int64_t start = parser.cursor;
+  int64_t end = start, depth = 0;
+  for (; end < parser.limit; ++end) {
+    if (isOpener(end)) {
+      ++depth;
+    } else if (isCloser(end)) {
+      if (depth-- == 0) break;
+    } else if (depth == 0 && isPunct(end, ",")) {
+      break;
+    }
+  }
+  if (end > start && isParticleTok(end - 1)) {
+    const char* role = roleOf(tokenText(end - 1));
+    if (isNonArgumentRole(role)) {
+      errorAtToken(end - 1, "인자에 쓸 수 없는 조사 '%s'", tokenAt(end - 1).text);
+    }
+    return {parseExprRange(start, end - 1), role};
+  }
+  return {parseExprRange(start, end), nullptr};
+}
+
+// 식(인자, ...)
+NodeId parseCall(NodeId callee) {
+  int64_t open = consume();
+  ChildList args;
+  size_t roleMark = parser.roleScratch.size();
+  bool anyRole = false;
+  while (!isPunct(parser.cursor, ")")) {
+    int64_t first = parser.cursor;
+    CallArg arg = parseCallArg();
+    args.push(arg.expr);
+    parser.roleScratch.push_back({arg.role, first});
+    anyRole |= arg.role != nullptr;
+    if (isPunct(parser.cursor, ",")) {
+      consume();
+    } else if (!isPunct(parser.cursor, ")")) {
+      parser.roleScratch.resize(roleMark);
+      errorAtToken(parser.cursor, "호출 인자: ',' 또는 ')' 필요");
+    }
+  }
+  expectSymbol(")");
+  if (anyRole) {
+    for (int64_t i = 0; i < args.size(); ++i) {
+      const ArgumentRole& role = parser.roleScratch[roleMark + i];
+      NodeId item = makeNode(NodeKind::Item, role.firstToken);
+      node(item).child1 = args[i];
+      node(item).text = role.role;
+      args[i] = item;
+    }
+  }
+  parser.roleScratch.resize(roleMark);
+  NodeId id = makeNode(NodeKind::Call, open);
+  node(id).child1 = callee;
+  node(id).flag1 = anyRole;
+  args.store(node(id).listStart, node(id).listCount);
+  return id;
+}
+
+// 일차식 { [색인] | (인자) | 의 멤버 | -> 멤버 }   — brackets only when written touching.
+NodeId parsePostfix() {
+  NodeId expr = parsePrimary();
+  while (parser.cursor < parser.limit) {
+    int64_t at = parser.cursor;
+    bool bracket = isPunct(at, "[") || isPunct(at, "(");
+    if (bracket && !adjacent(at - 1, at)) break;
+    if (isPunct(at, "[")) {
+      expr = parseIndexOrSlice(expr);
+    } else if (isParticleTok(at, "의")) {
+      consume();
+      expr = parseMemberChain(expr);
+    } else if (isPunct(at, "->")) {
+      expr = parseArrowMember(expr);
+    } else if (isPunct(at, "(") && node(expr).kind == NodeKind::Name &&
+               isGenericFunction(node(expr).text) && isTypeStart(at + 1)) {
+      expr = parseGenericFuncRef(expr);
+    } else if (isPunct(at, "(")) {
+      expr = parseCall(expr);
+    } else {
+      break;
+    }
+  }
+  return expr;
+}
+}  // namespace
+
+// 식 = 혹은식 [? 식 : 식]
+NodeId parseExpr() {
+  NestingGuard guard;
+  NodeId left = parseBinaryLevel(0);
+  while (isKeywordTok(parser.cursor, "혹은")) {
+    int64_t op = consume();
+    left = makeBinaryAt(op, left, parseBinaryLevel(0));
+  }
+  if (!isPunct(parser.cursor, "?")) return left;
+  consume();
+  NodeId thenValue = parseExpr();
+  expectSymbol(":");
+  NodeId elseValue = parseExpr();
+  NodeId id = newNode(NodeKind::Conditional);
+  copyPos(id, left);
+  node(id).child1 = left;
+  node(id).child2 = thenValue;
+  node(id).child3 = elseValue;
+  return id;
+}
+
+// 의 멤버 {의 멤버}   — `사람의 주소의 도시`: each word ending in 의 continues the chain.
+NodeId parseMemberChain(NodeId base) {
+  for (;;) {
+    requireMemberName();
+    int64_t at = consume();
+    const Token& name = tokenAt(at);
+    if (!endsWithPossessive(name)) return makeMember(base, name.text, at, false);
+    base = makeMember(base, dropLastBytes(name.text, 3), at, false);
+  }
+}
+
+}  // namespace sop
