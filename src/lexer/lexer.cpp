@@ -1,5 +1,6 @@
 #include "lexer/lexer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -19,6 +20,7 @@ namespace {
 // there, which is what reading past the end means; no rule needs to test the length first.
 constexpr size_t kPadding = 8;
 
+constexpr size_t kMaxReservedTokens = size_t{1} << 22;  // 128 MB of tokens
 constexpr int64_t kArrowIndex = 39;  // `→`, stored as "->" (entry 3)
 constexpr int64_t kEllipsisIndex = 2;
 
@@ -379,8 +381,8 @@ void startLexer(const std::string& path, std::string text) {
   lexedTokens = TokenList();
   // Typical source has a token per five or six bytes and dense code one per three; reserving
   // for that avoids a late doubling (a copy of the whole list) while untouched room costs
-  // little. Denser texts still grow the list.
-  lexedTokens.reserve(lexer.sourceLength / 3 + 16);
+  // little. Denser texts, and huge ones past the cap, still grow the list.
+  lexedTokens.reserve(std::min(lexer.sourceLength / 3 + 16, kMaxReservedTokens));
 }
 
 void runLexer() {

@@ -96,6 +96,9 @@ const char* tokenKindName(TokenKind kind) {
 }
 
 void initTables() {
+  // The tables are constant, so what was built once is what a rebuild would give; the lexer
+  // starts for every interpolated string, which should not pay for the rebuild.
+  if (tablesBuilt) return;
   tables = Tables{};
   for (int64_t i = 0; i < 44; ++i) insertWord(keywordTable[i], TokenKind::Keyword, i);
   for (int64_t i = 0; i < 14; ++i) insertWord(particleTable[i], TokenKind::Particle, i);

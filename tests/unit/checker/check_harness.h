@@ -65,8 +65,8 @@ inline std::string withEntry(const std::string& declarations) {
 }
 
 struct ErrorCase {
-  const char* program;
-  const char* expected;  // the whole diagnostic line, or "" for success
+  std::string program;
+  std::string expected;  // the whole diagnostic line, or "" for success
 };
 
 inline void expectCases(const std::vector<ErrorCase>& cases, const CheckOptions& options = {}) {
@@ -122,17 +122,21 @@ inline NodeId findCall(const std::string& callee) {
 }
 
 // The checked type of `expr` with no expected type: it is passed as the extra argument of a
-// variadic function, so what it is converted to afterwards does not show. Returns the type
-// text, or the diagnostic when checking fails.
+// variadic function. Its promotion may then reject a narrow computation or an aggregate, but
+// the expression has been checked by then. Returns the type text, or the diagnostic when
+// checking the expression fails.
 inline std::string exprType(const std::string& declarations, const std::string& locals,
                             const std::string& expr, const CheckOptions& options = {}) {
   std::string program = "[... 보기]는 { }\n" + declarations + "\n[시작하기]는 -> 정수 { " + locals +
                         " 보기(" + expr + "). 반환 0. }\n";
   std::string error = checkSource(program, options);
-  if (!error.empty()) return error;
+  bool promotionError = error.find("넓혀집니다") != std::string::npos ||
+                        error.find("가변 인자로 넘길 수 없습니다") != std::string::npos;
+  if (!error.empty() && !promotionError) return error;
   NodeId call = findCall("보기");
-  if (call == kNoNode || node(call).list2Count != 1) return "(인자 없음)";
-  return typeName(node(withoutConversions(childAt(node(call).list2Start, 0))).checkedType);
+  if (call == kNoNode || node(call).listCount != 1) return "(인자 없음)";
+  TypeId t = node(childAt(node(call).listStart, 0)).checkedType;
+  return t == kNoType ? error : typeName(t);
 }
 
 }  // namespace sop::test

@@ -357,7 +357,10 @@ TEST(PeImage, UnresolvableFixupsAreInternalErrors) {
 TEST(PeImage, WriteImageReportsUnwritablePath) {
   resetSettings();
   buildTestProgram();
+  resetIr();
+  irModule().stringTable.assign(kStrings.begin(), kStrings.end());
   EXPECT_FALSE(writeImage(testing::TempDir() + "no/such/dir/a.exe"));
+  resetIr();
 }
 
 // ---- The image on disk, read by llvm-readobj and run by Wine ----

@@ -1,0 +1,208 @@
+// Code generation of one IR function: the use analyses and register allocation, the frame
+// and the calling convention, and instruction selection straight into codeBuf.
+//
+// Every value is a 64-bit word: integers narrower than 64 bits stay sign- or zero-extended
+// by their type, a float lives in an xmm register or as its bit pattern in an integer
+// register or an 8-byte slot, and an aggregate is only ever present as its address.
+//
+// All tables of the function being emitted live in `codegenState`; they are rebuilt for
+// each function. The per-symbol part is sized once for all symbols of the program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codegen/registers.h"
+#include "ir/ir.h"
+
+namespace sop {
+
+// ---- Register sets of the Windows x64 convention ----
+
+constexpr int argRegs[4] = {rcx, rdx, r8, r9};
+// The allocatable registers, all callee-saved, so values kept in them survive calls.
+constexpr int intRegs[7] = {rbx, rsi, rdi, r12, r13, r14, r15};
+constexpr int xmmRegs[10] = {xmm6, xmm7, xmm8, xmm9, xmm10, xmm11, xmm12, xmm13, xmm14, xmm15};
+constexpr int kIntRegCount = 7;
+constexpr int kXmmRegCount = 10;
+
+// ---- Per-function tables ----
+
+// What the analyses know about one temp (initial values as for a fresh function).
+struct TempFacts {
+  int64_t useCount = 0;
+  int64_t defCount = 0;
+  int64_t lastUse = -1;         // index of the last instruction that uses the temp
+  bool immFolded = false;       // a 상수 encoded as an immediate in its one user
+  int64_t immValue = 0;
+  SymbolId foldedLocal = -1;    // a 지역주소 folded into its one load or store
+  bool accTemp = false;         // handed to the very next emitted instruction in rax
+  int64_t addrFold = -1;        // the 오프셋/원소주소 folded into its one load or store
+  int tempIntReg = -1;
+  int tempXmmReg = -1;
+  SymbolId tempLocalAlias = -1; // a load that simply names a local's register
+  int64_t candIndex = -1;
+  int64_t tempSlot = 0;         // rbp-relative offset of the temp's 8-byte spill slot
+};
+
+// What the analyses know about one local or parameter, indexed by symbol id.
+struct LocalFacts {
+  int localIntReg = -1;
+  int localXmmReg = -1;
+  bool promotable = false;
+  int64_t localCandIndex = -1;
+  int64_t frameOffset = 0;  // rbp-relative
+};
+
+// A value that may be given a register: a promotable local or a temp.
+struct Candidate {
+  bool isLocal;
+  int64_t id;       // symbol id or temp number
+  bool isFloat;     // the register class
+  int64_t start = -1;
+  int64_t end = -1;
+  int regIndex = -1;  // index into intRegs or xmmRegs, -1 for memory
+};
+
+// The memory operand of the current load or store.
+struct AddrMode {
+  int base = -1;
+  int index = -1;
+  int scale = 1;
+  int64_t disp = 0;
+};
+
+struct CodegenState {
+  const IrFunction* fn = nullptr;
+  std::vector<TempFacts> temps;
+  std::vector<LocalFacts> locals;  // by symbol id
+  std::vector<Candidate> candidates;
+  int savedIntCount = 0;
+  int savedXmmCount = 0;
+  int64_t frameSize = 0;
+  // Emission state of instruction selection.
+  Temp raxTemp = -1;
+  Temp skipStoreTemp = -1;
+  const char* pendingCc = nullptr;
+  Temp pendingCcTemp = -1;
+  int64_t copyLoopCounter = 0;
+  AddrMode addr;
+};
+
+extern CodegenState codegenState;
+
+// Makes the state new (tests run several compilations in one process).
+void resetCodegen();
+// Sizes the per-symbol tables for every symbol id below `count`.
+void sizeSymbolTables(int64_t count);
+// Makes `fn` current with fresh per-temp tables and fresh entries for its locals.
+void beginCodegenFunction(const IrFunction& fn);
+
+inline TempFacts& tempFacts(Temp t) { return codegenState.temps[t]; }
+inline LocalFacts& localFacts(SymbolId s) { return codegenState.locals[s]; }
+inline TypeId typeOfTemp(Temp t) { return codegenState.fn->tempTypes[t]; }
+inline const IrInstr& instrAt(int64_t i) { return codegenState.fn->instrs[i]; }
+
+// ---- Use sets: the operands an instruction reads ----
+
+// Calls `visit(temp)` for every operand that counts as a use of `in` (the same set drives the
+// use counts, lastUse and liveness). 교체's operand is not counted: it is computed by the
+// instruction just before it and read in place.
+template <class Visit>
+void forEachUse(const IrInstr& in, Visit&& visit) {
+  switch (in.op) {
+    case IrOp::분기: case IrOp::복사: case IrOp::적재: case IrOp::오프셋:
+    case IrOp::부호반전: case IrOp::비트반전: case IrOp::논리부정: case IrOp::변환:
+    case IrOp::반환: case IrOp::가변인자:
+      if (in.a >= 0) visit(in.a);
+      return;
+    case IrOp::저장: case IrOp::원소주소: case IrOp::이항: case IrOp::비교:
+    case IrOp::복사메모리:
+      if (in.a >= 0) visit(in.a);
+      if (in.b >= 0) visit(in.b);
+      return;
+    case IrOp::호출: {
+      const std::vector<Temp>& pool = irModule().argPool;
+      for (int64_t k = 0; k < in.argCount; k++) visit(pool[in.argStart + k]);
+      if (!in.name && in.a >= 0) visit(in.a);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---- Register allocation and operand folding ----
+
+// Use and definition counts, immediate folding and local-address folding.
+void analyzeUses(const IrFunction& fn);
+// Accumulator temps, address folding and promotable locals.
+void analyzeSecond(const IrFunction& fn);
+// Liveness over basic blocks and linear scan over the callee-saved registers.
+void allocateRegisters(const IrFunction& fn);
+// The next instruction after i that emits code of its own (folded constants and folded local
+// addresses emit none), or -1.
+int64_t nextEmitted(int64_t i);
+bool isCandidate(Temp t);
+// Fills every candidate's start and end (liveness over the function's basic blocks).
+void computeIntervals(const IrFunction& fn);
+// "" or a description of the first two candidates of one class that share a register while
+// their intervals overlap. For tests.
+std::string verifyAllocation();
+
+// ---- Frames and calls ----
+
+void generateFunction(const IrFunction& fn);
+void layoutFrame(const IrFunction& fn);
+void emitPrologue(const IrFunction& fn);
+void emitEpilogue();
+void lowerCall(const IrInstr& in);
+void lowerReturn(const IrInstr& in);
+void lowerVarArg(const IrInstr& in);
+inline int64_t xmmSaveOffset(int64_t i) {
+  return -8 * codegenState.savedIntCount - 16 * i - 16;
+}
+
+// ---- Instruction selection ----
+
+// The machine code of instruction number `index` of the current function.
+void selectInstruction(int64_t index);
+
+// Value access (Part of instruction selection, shared with the frame and call code).
+int floatWidth(TypeId t);
+int tempReg(Temp t);
+bool inRaxOnly(Temp t);
+int loadTemp(Temp t, int scratch);
+void loadTempInto(int reg, Temp t);
+void loadFloatInto(int xmm, Temp t, int width);
+int floatOperand(Temp t, int scratchXmm, int width);
+int floatDest(Temp t);
+void storeFloatResult(Temp t, int xmm, int width);
+struct RegPair {
+  int first;
+  int second;
+};
+RegPair loadTwo(Temp a, Temp b, int ra, int rb);
+int destReg(Temp t);
+void finishResult(Temp t, int reg);
+void normalizeInt(int reg, TypeId type);
+int64_t truncConst(int64_t v, TypeId type);
+const char* condName(const char* irCompare);
+
+// Memory operands of loads and stores, in codegenState.addr.
+void addressOperand(Temp t, int ra, int rb);
+void loadVia(int dst, int width, bool isSigned);
+void loadFloatVia(int xmm, int width);
+void storeVia(int src, int width);
+void storeFloatVia(int xmm, int width);
+void storeImmVia(int64_t v, int width);
+
+// The selection of the larger instructions, one function each.
+void selectBinary(const IrInstr& in);
+void selectCompare(const IrInstr& in);
+void selectConvert(const IrInstr& in);
+void selectLoad(const IrInstr& in);
+void selectStore(const IrInstr& in);
+void selectCopyMemory(const IrInstr& in);
+
+}  // namespace sop

@@ -1,0 +1,36 @@
+// The one place of the code generator's per-function state.
+#include "codegen/codegen.h"
+
+namespace sop {
+
+CodegenState codegenState;
+
+void resetCodegen() { codegenState = CodegenState(); }
+
+void sizeSymbolTables(int64_t count) {
+  if (static_cast<int64_t>(codegenState.locals.size()) < count + 1)
+    codegenState.locals.resize(count + 1);
+}
+
+void beginCodegenFunction(const IrFunction& fn) {
+  CodegenState& cg = codegenState;
+  cg.fn = &fn;
+  // assign() keeps the capacity, so a long program reuses one allocation per table.
+  cg.temps.assign(fn.tempTypes.size(), TempFacts());
+  cg.candidates.clear();
+  for (SymbolId s : fn.locals) {
+    if (s >= static_cast<int64_t>(cg.locals.size())) sizeSymbolTables(symbolCount());
+    cg.locals[s] = LocalFacts();
+  }
+  cg.savedIntCount = 0;
+  cg.savedXmmCount = 0;
+  cg.frameSize = 0;
+  cg.raxTemp = -1;
+  cg.skipStoreTemp = -1;
+  cg.pendingCc = nullptr;
+  cg.pendingCcTemp = -1;
+  cg.copyLoopCounter = 0;
+  cg.addr = AddrMode();
+}
+
+}  // namespace sop

@@ -1,0 +1,133 @@
+// The second pass: values handed from one instruction to the next in rax alone, address
+// computations that fold into a load's or store's addressing mode, and the locals that may
+// live in a register.
+#include <cstring>
+
+#include "codegen/codegen.h"
+
+namespace sop {
+
+namespace {
+
+bool startsWithF(const char* name) { return name && name[0] == 'f'; }
+
+bool isExtendOrIntToFloat(const char* name) {
+  if (!name) return false;
+  for (const char* n : {"sext", "zext", "trunc", "sitofp", "uitofp"})
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
+
+// The operand that instruction selection reads first, straight from rax, or -1.
+Temp accumulatorOperand(const IrInstr& in) {
+  switch (in.op) {
+    case IrOp::분기: case IrOp::복사: case IrOp::오프셋: case IrOp::원소주소:
+    case IrOp::부호반전: case IrOp::비트반전: case IrOp::논리부정: case IrOp::가변인자:
+      return in.a;
+    case IrOp::적재:
+      return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : -1;
+    case IrOp::저장:
+      return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : -1;
+    case IrOp::이항: case IrOp::비교:
+      return startsWithF(in.name) ? -1 : in.a;
+    case IrOp::변환:
+      return isExtendOrIntToFloat(in.name) ? in.a : -1;
+    case IrOp::반환:
+      if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return -1;
+      return in.a;
+    default:
+      return -1;
+  }
+}
+
+bool usedOnceBy(Temp t, int64_t j) {
+  const TempFacts& f = tempFacts(t);
+  return f.useCount == 1 && f.defCount == 1 && j >= 0 && j == f.lastUse;
+}
+
+void findAccumulatorTemps(const IrFunction& fn) {
+  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+    Temp t = fn.instrs[i].dest;
+    if (t < 0) continue;
+    int64_t j = nextEmitted(i);
+    if (usedOnceBy(t, j) && accumulatorOperand(fn.instrs[j]) == t) tempFacts(t).accTemp = true;
+  }
+}
+
+bool isHardwareScale(int64_t s) { return s == 1 || s == 2 || s == 4 || s == 8; }
+
+void findAddressFolds(const IrFunction& fn) {
+  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+    const IrInstr& q = fn.instrs[i];
+    if (q.op != IrOp::오프셋 && q.op != IrOp::원소주소) continue;
+    Temp t = q.dest;
+    if (t < 0) continue;
+    int64_t j = nextEmitted(i);
+    if (!usedOnceBy(t, j)) continue;
+    const IrInstr& r = fn.instrs[j];
+    bool memoryUser = (r.op == IrOp::적재 && r.a == t) ||
+                      (r.op == IrOp::저장 && r.a == t && r.b != t);
+    // An element address folds when its index is a constant displacement or a scale that
+    // the SIB byte can express.
+    bool expressible = q.op == IrOp::오프셋 || tempFacts(q.b).immFolded || isHardwareScale(q.imm);
+    if (memoryUser && expressible) tempFacts(t).addrFold = i;
+  }
+}
+
+bool hasRegisterKind(TypeId t) {
+  TypeKind k = kindOf(t);
+  return k == TypeKind::Integer || k == TypeKind::Float || k == TypeKind::Reference ||
+         k == TypeKind::Function;
+}
+
+// A local may live in a register when every access to it is one folded load or store of
+// exactly its own type; any other use of its address lets the address escape.
+void findPromotableLocals(const IrFunction& fn) {
+  for (int64_t k = 0; k < static_cast<int64_t>(fn.locals.size()); k++) {
+    SymbolId s = fn.locals[k];
+    bool variadicParam = fn.isVariadic && k < fn.paramCount;
+    localFacts(s).promotable = hasRegisterKind(symbolAt(s).type) && !variadicParam;
+  }
+  for (const IrInstr& p : fn.instrs) {
+    if (p.op != IrOp::지역주소 || p.dest < 0) continue;
+    SymbolId s = p.imm;
+    if (s < 0 || s >= static_cast<int64_t>(codegenState.locals.size())) continue;
+    LocalFacts& local = localFacts(s);
+    if (!local.promotable) continue;
+    const TempFacts& f = tempFacts(p.dest);
+    if (f.foldedLocal < 0) {
+      local.promotable = false;
+      continue;
+    }
+    const IrInstr& r = fn.instrs[f.lastUse];
+    TypeId access = r.op == IrOp::저장 ? r.type : typeOfTemp(r.dest);
+    if (access < 0 || !typesEqual(access, symbolAt(s).type)) local.promotable = false;
+  }
+}
+
+}  // namespace
+
+int64_t nextEmitted(int64_t i) {
+  const std::vector<IrInstr>& instrs = codegenState.fn->instrs;
+  for (int64_t j = i + 1; j < static_cast<int64_t>(instrs.size()); j++) {
+    const IrInstr& in = instrs[j];
+    if (in.op == IrOp::상수 && in.dest >= 0 && tempFacts(in.dest).immFolded) continue;
+    if (in.op == IrOp::지역주소 && in.dest >= 0 && tempFacts(in.dest).foldedLocal >= 0) continue;
+    return j;
+  }
+  return -1;
+}
+
+bool isCandidate(Temp t) {
+  if (t < 0) return false;
+  const TempFacts& f = tempFacts(t);
+  return !f.immFolded && f.foldedLocal < 0 && !f.accTemp && f.addrFold < 0;
+}
+
+void analyzeSecond(const IrFunction& fn) {
+  findAccumulatorTemps(fn);
+  findAddressFolds(fn);
+  findPromotableLocals(fn);
+}
+
+}  // namespace sop

@@ -1,0 +1,94 @@
+// The first pass over a function: use and definition counts, then the folding of small
+// constants into their one user as immediates and of local addresses into their one load or
+// store. A folded value emits no code of its own.
+#include <climits>
+#include <cstring>
+#include <initializer_list>
+
+#include "codegen/codegen.h"
+
+namespace sop {
+
+namespace {
+
+bool fitsImm32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+bool nameIsOneOf(const char* name, std::initializer_list<const char*> names) {
+  if (!name) return false;
+  for (const char* n : names)
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
+
+void countUses(const IrFunction& fn) {
+  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+    const IrInstr& in = fn.instrs[i];
+    if (in.dest >= 0) tempFacts(in.dest).defCount++;
+    forEachUse(in, [i](Temp u) {
+      TempFacts& f = tempFacts(u);
+      f.useCount++;
+      f.lastUse = i;
+    });
+  }
+}
+
+// Can constant t with value v be encoded in its one user r? Only as operand b: a constant
+// that is operand a is first moved into a register by its own instruction.
+bool foldsInto(const IrInstr& r, Temp t, int64_t v) {
+  switch (r.op) {
+    case IrOp::이항:
+      if (r.b != t || r.a == t) return false;
+      if (nameIsOneOf(r.name, {"add", "sub", "and", "or", "xor", "mul"})) return fitsImm32(v);
+      // A shift count is an 8-bit immediate that the processor masks to 6 bits.
+      if (nameIsOneOf(r.name, {"shl", "lshr", "ashr"})) return v >= 0 && v < 64;
+      return false;  // the divisions need the divisor in a register
+    case IrOp::비교:
+      return r.b == t && r.a != t && r.name && r.name[0] != 'f' && fitsImm32(v);
+    case IrOp::원소주소: {
+      if (r.b != t || r.a == t) return false;
+      // The scaled index becomes a displacement; it must not overflow on the way.
+      __int128 scaled = static_cast<__int128>(v) * r.imm;
+      return scaled >= INT32_MIN && scaled <= INT32_MAX;
+    }
+    case IrOp::저장:
+      return r.b == t && r.a != t && fitsImm32(v) && !(r.type >= 0 && isFloat(r.type));
+    case IrOp::반환:
+      return r.a == t;
+    default:
+      return false;
+  }
+}
+
+void foldImmediates(const IrFunction& fn) {
+  for (const IrInstr& p : fn.instrs) {
+    if (p.op != IrOp::상수 || p.wideLiteral || p.dest < 0) continue;
+    TempFacts& f = tempFacts(p.dest);
+    if (f.defCount != 1 || f.useCount != 1) continue;
+    if (foldsInto(fn.instrs[f.lastUse], p.dest, p.imm)) {
+      f.immFolded = true;
+      f.immValue = p.imm;
+    }
+  }
+}
+
+void foldLocalAddresses(const IrFunction& fn) {
+  for (const IrInstr& p : fn.instrs) {
+    if (p.op != IrOp::지역주소 || p.dest < 0) continue;
+    TempFacts& f = tempFacts(p.dest);
+    if (f.defCount != 1 || f.useCount != 1) continue;
+    const IrInstr& r = fn.instrs[f.lastUse];
+    bool loadFrom = r.op == IrOp::적재 && r.a == p.dest;
+    bool storeTo = r.op == IrOp::저장 && r.a == p.dest && r.b != p.dest;
+    if (loadFrom || storeTo) f.foldedLocal = p.imm;
+  }
+}
+
+}  // namespace
+
+void analyzeUses(const IrFunction& fn) {
+  countUses(fn);
+  foldImmediates(fn);
+  foldLocalAddresses(fn);
+}
+
+}  // namespace sop
