@@ -1,5 +1,7 @@
 // The compiler's entry: runs one compilation and turns its end into the exit code.
+#include <exception>
 #include <new>
+#include <string>
 
 #include "driver/pipeline.h"
 #include "lexer/diagnostics.h"
@@ -14,7 +16,12 @@ int main(int argc, char** argv) {
     sop::writeErr(fatal.text);  // flushes standard output first
     exitCode = fatal.exitCode;
   } catch (const std::bad_alloc&) {
-    sop::writeErr("오류: 메모리가 부족합니다\n");
+    static constexpr char outOfMemory[] = "오류: 메모리가 부족합니다\n";
+    sop::writeErr(outOfMemory, sizeof outOfMemory - 1);  // no allocation on this path
+    exitCode = 2;
+  } catch (const std::exception& failure) {
+    // A library exception is a fault of the compiler, not of the program being compiled.
+    sop::writeErr(std::string("내부 오류: ") + failure.what() + "\n");
     exitCode = 2;
   }
   sop::platformShutdown();

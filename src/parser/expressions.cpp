@@ -236,7 +236,18 @@ struct CallArg {
   const char* role;
 };
 
+// One expression in start..end-1; what follows it is left to the caller.
+NodeId parseExprWithin(int64_t start, int64_t end) {
+  int64_t savedLimit = parser.limit;
+  parser.cursor = start;
+  parser.limit = end;
+  NodeId expr = parseExpr();
+  parser.limit = savedLimit;
+  return expr;
+}
+
 // 식 [조사]  — a particle written apart (or after a literal or bracket) gives the role.
+// Tokens left over after the expression are reported by the argument loop of parseCall.
 CallArg parseCallArg() {
   int64_t start = parser.cursor;
   int64_t end = start, depth = 0;
@@ -254,9 +265,12 @@ CallArg parseCallArg() {
     if (isNonArgumentRole(role)) {
       errorAtToken(end - 1, "인자에 쓸 수 없는 조사 '%s'", tokenAt(end - 1).text);
     }
-    return {parseExprRange(start, end - 1), role};
+    NodeId expr = parseExprWithin(start, end - 1);
+    if (parser.cursor != end - 1) errorAtToken(parser.cursor, "호출 인자: ',' 또는 ')' 필요");
+    parser.cursor = end;  // past the particle
+    return {expr, role};
   }
-  return {parseExprRange(start, end), nullptr};
+  return {parseExprWithin(start, end), nullptr};
 }
 
 // 식(인자, ...)

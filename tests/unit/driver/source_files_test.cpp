@@ -172,6 +172,23 @@ TEST_F(Compilation, OneFileUnderTwoPathsIsLoadedTwice) {
   EXPECT_EQ(programDecls.size(), 3u);  // the library's and lib.sop's twice
 }
 
+// The table of loaded files grows: there is no fixed limit of 64 files.
+TEST_F(Compilation, LongIncludeChainsLoadEveryFile) {
+  constexpr int kFiles = 100;
+  auto fileName = [](int i) { return std::string("f").append(std::to_string(i)).append(".sop"); };
+  for (int i = 0; i < kFiles; ++i) {
+    std::string text;
+    if (i + 1 < kFiles) text.append("포함 \"").append(fileName(i + 1)).append("\"\n");
+    text.append("정수 값").append(std::to_string(i)).append(" = 1.\n");
+    write(fileName(i), text);
+  }
+  ASSERT_EQ(runCompiler({"sopc", dir_ / "f0.sop", "--check"}), 0);
+  EXPECT_EQ(loadedFiles.size(), kFiles + 1u);
+  ASSERT_EQ(programDecls.size(), kFiles + 1u);
+  EXPECT_EQ(declarationFiles()[1], dir_ / fileName(kFiles - 1));
+  EXPECT_EQ(declarationFiles()[kFiles], dir_ / "f0.sop");
+}
+
 TEST_F(Compilation, ARunStartsWithEmptyTables) {
   std::string main = write("main.sop", "정수 본값 = 1.\n");
   ASSERT_EQ(runCompiler({"sopc", main, "--check"}), 0);

@@ -133,7 +133,7 @@ const DumpCase kExpressionCases[] = {
     반환
 )"},
 
-    {"double literals", "[실수 반]는 -> 실수 { 반환 1.5 - 18446744073709551615. }", "반",
+    {"double literals", "[반]는 -> 실수 { 반환 1.5 - 18446744073709551615. }", "반",
      R"(함수 반() -> 실수
     %0: 실수 = 실수상수 0x3FF8000000000000
     %1: 실수 = 실수상수 0x43F0000000000000
@@ -142,7 +142,7 @@ const DumpCase kExpressionCases[] = {
     반환
 )"},
 
-    {"wide and unsigned integer literals", "[부호없는 정수 최대값]는 -> 부호없는 정수 { 반환 18446744073709551615. }",
+    {"wide and unsigned integer literals", "[최대값]는 -> 부호없는 정수 { 반환 18446744073709551615. }",
      "최대값",
      R"(함수 최대값() -> 부호없는 정수
     %0: 부호없는 정수 = 상수 18446744073709551615
@@ -486,7 +486,7 @@ const DumpCase kExpressionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LowerExpression, ::testing::ValuesIn(kExpressionCases));
 
 TEST(LowerLiteral, WideLiteralFlag) {
-  ASSERT_EQ(lowerSource("[부호없는 정수 큰]는 -> 부호없는 정수 { 반환 0xFFFFFFFFFFFFFFFF + 1. }\n"
+  ASSERT_EQ(lowerSource("[큰]는 -> 부호없는 정수 { 반환 0xFFFFFFFFFFFFFFFF + 1. }\n"
                         "[시작하기]는 { }\n"),
             "");
   const IrFunction* f = findFunction("큰");

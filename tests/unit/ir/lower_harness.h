@@ -19,12 +19,12 @@
 namespace sop::test {
 
 inline std::string testDllFor(const char* importName) {
-  // The module's own declaration names its DLL; every other name is the catalogue's business
-  // and does not matter to these tests.
+  // The module's own declaration names its DLL; the catalogue's other rules belong to the
+  // image stage, so here every other name stands for a C runtime function.
   for (SymbolId s : irModule().externs)
     if (std::string(symbolAt(s).importName) == importName && symbolAt(s).dllName)
       return symbolAt(s).dllName;
-  return "kernel32.dll";
+  return "msvcrt.dll";
 }
 
 inline void parseInto(const std::string& path, const std::string& text,

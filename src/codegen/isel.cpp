@@ -1,0 +1,213 @@
+// Instruction selection: the machine code of one IR instruction at a time, straight through
+// the encoder. This file dispatches and holds the short selections; arithmetic, comparisons,
+// conversions and memory access have their own files.
+#include "codegen/codegen.h"
+#include "codegen/encoder.h"
+#include "lexer/diagnostics.h"
+
+namespace sop {
+
+namespace {
+
+CodegenState& cg() { return codegenState; }
+
+// Folded values are encoded in their one user and emit nothing themselves.
+bool isSkipped(const IrInstr& in) {
+  if (in.dest < 0) return false;
+  const TempFacts& f = tempFacts(in.dest);
+  switch (in.op) {
+    case IrOp::상수: return f.immFolded;
+    case IrOp::지역주소: return f.foldedLocal >= 0;
+    case IrOp::오프셋: case IrOp::원소주소: return f.addrFold >= 0;
+    default: return false;
+  }
+}
+
+void selectLabel(const IrInstr& in) {
+  defineLabel(in.name);
+  // Control may arrive here from elsewhere: nothing is known about rax.
+  cg().raxTemp = -1;
+}
+
+void selectJump(const IrInstr& in) {
+  jmpLabel(in.name);
+  cg().raxTemp = -1;
+}
+
+void selectBranch(const IrInstr& in) {
+  if (in.a == cg().pendingCcTemp && in.a >= 0) {
+    // The flags of the compare just before are still live.
+    jccLabel(cg().pendingCc, in.name);
+    cg().pendingCc = nullptr;
+    cg().pendingCcTemp = -1;
+  } else {
+    int r = loadTemp(in.a, rax);
+    testRegReg(r, r);
+    jccLabel("ne", in.name);
+  }
+  jmpLabel(in.name2);
+  cg().raxTemp = -1;
+}
+
+void selectConst(const IrInstr& in) {
+  int d = destReg(in.dest);
+  movRegImm(d, in.imm, in.wideLiteral != 0);
+  finishResult(in.dest, d);
+}
+
+void selectFloatConst(const IrInstr& in) {
+  movRegImm(rax, in.imm, true);  // the bit pattern
+  finishResult(in.dest, rax);
+}
+
+void selectString(const IrInstr& in) {
+  int d = destReg(in.dest);
+  leaRip(d, FixupString, nullptr, in.imm);
+  finishResult(in.dest, d);
+}
+
+void selectLocalAddress(const IrInstr& in) {
+  int d = destReg(in.dest);
+  leaMem(d, rbp, localFacts(in.imm).frameOffset);
+  finishResult(in.dest, d);
+}
+
+void selectGlobalAddress(const IrInstr& in) {
+  int d = destReg(in.dest);
+  leaRip(d, FixupGlobal, in.name, 0);
+  finishResult(in.dest, d);
+}
+
+void selectFunctionAddress(const IrInstr& in) {
+  int d = destReg(in.dest);
+  if (in.isExternal)
+    loadRip(d, FixupImport, in.name, 0);  // the address the loader put into the import slot
+  else
+    leaRip(d, FixupFunction, in.name, 0);
+  finishResult(in.dest, d);
+}
+
+void selectCopy(const IrInstr& in) {
+  TypeId type = typeOfTemp(in.dest);
+  if (isFloat(type)) {
+    int w = floatWidth(type);
+    int h = floatDest(in.dest);
+    loadFloatInto(h, in.a, w);
+    storeFloatResult(in.dest, h, w);
+    return;
+  }
+  int d = destReg(in.dest);
+  loadTempInto(d, in.a);
+  finishResult(in.dest, d);
+}
+
+void selectOffset(const IrInstr& in) {
+  int d = destReg(in.dest);
+  if (in.imm != 0)
+    leaMem(d, loadTemp(in.a, rax), in.imm);
+  else
+    loadTempInto(d, in.a);
+  finishResult(in.dest, d);
+}
+
+void selectElementAddress(const IrInstr& in) {
+  int d = destReg(in.dest);
+  const TempFacts& index = tempFacts(in.b);
+  if (index.immFolded) {
+    int64_t k = index.immValue * in.imm;
+    if (k != 0)
+      leaMem(d, loadTemp(in.a, rax), k);
+    else
+      loadTempInto(d, in.a);
+  } else {
+    RegPair p = loadTwo(in.a, in.b, rax, rcx);
+    if (in.imm == 1 || in.imm == 2 || in.imm == 4 || in.imm == 8) {
+      leaMemSib(d, p.first, p.second, static_cast<int>(in.imm), 0);
+    } else {
+      imulRegImm(rcx, p.second, in.imm);
+      leaMemSib(d, p.first, rcx, 1, 0);
+    }
+  }
+  finishResult(in.dest, d);
+}
+
+void selectNegate(const IrInstr& in) {
+  TypeId type = typeOfTemp(in.dest);
+  if (isFloat(type)) {
+    // Flip the sign bit of the pattern: bit 31 of a 짧은실수, bit 63 of a 실수.
+    loadTempInto(rax, in.a);
+    movRegImm(rcx, static_cast<int64_t>(uint64_t{1} << (floatWidth(type) - 1)), true);
+    aluRegReg("xor", rax, rcx);
+    finishResult(in.dest, rax);
+    return;
+  }
+  int d = destReg(in.dest);
+  loadTempInto(d, in.a);
+  negReg(d);
+  normalizeInt(d, type);
+  finishResult(in.dest, d);
+}
+
+void selectComplement(const IrInstr& in) {
+  int d = destReg(in.dest);
+  loadTempInto(d, in.a);
+  notReg(d);
+  normalizeInt(d, typeOfTemp(in.dest));
+  finishResult(in.dest, d);
+}
+
+void selectLogicalNot(const IrInstr& in) {
+  int d = destReg(in.dest);
+  int r = loadTemp(in.a, rax);
+  testRegReg(r, r);
+  setcc("e", d);
+  zeroExtendReg(d, d, 8);
+  finishResult(in.dest, d);
+}
+
+void selectSwap(const IrInstr& in) {
+  loadTempInto(rax, in.a);
+  leaRip(r11, FixupSwapSlot, in.name, 0);
+  storeMem(r11, 0, rax, 64);
+  cg().raxTemp = -1;
+}
+
+}  // namespace
+
+void selectInstruction(int64_t index) {
+  const IrInstr& in = instrAt(index);
+  if (isSkipped(in)) return;
+  switch (in.op) {
+    case IrOp::라벨: return selectLabel(in);
+    case IrOp::점프: return selectJump(in);
+    case IrOp::분기: return selectBranch(in);
+    case IrOp::상수: return selectConst(in);
+    case IrOp::실수상수: return selectFloatConst(in);
+    case IrOp::문자열: return selectString(in);
+    case IrOp::지역주소: return selectLocalAddress(in);
+    case IrOp::전역주소: return selectGlobalAddress(in);
+    case IrOp::함수주소: return selectFunctionAddress(in);
+    case IrOp::복사: return selectCopy(in);
+    case IrOp::적재: return selectLoad(in);
+    case IrOp::저장: return selectStore(in);
+    case IrOp::오프셋: return selectOffset(in);
+    case IrOp::원소주소: return selectElementAddress(in);
+    case IrOp::이항: return selectBinary(in);
+    case IrOp::비교: return selectCompare(in);
+    case IrOp::부호반전: return selectNegate(in);
+    case IrOp::비트반전: return selectComplement(in);
+    case IrOp::논리부정: return selectLogicalNot(in);
+    case IrOp::변환: return selectConvert(in);
+    case IrOp::호출: return lowerCall(in);
+    case IrOp::반환: return lowerReturn(in);
+    case IrOp::가변인자: return lowerVarArg(in);
+    case IrOp::교체: return selectSwap(in);
+    case IrOp::복사메모리:
+      selectCopyMemory(in);
+      cg().raxTemp = -1;
+      return;
+  }
+  internalError("알 수 없는 IR 명령: %lld", static_cast<long long>(in.op));
+}
+
+}  // namespace sop

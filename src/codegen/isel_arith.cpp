@@ -1,0 +1,159 @@
+// Selection of 이항 (two-operand arithmetic) and 비교 (comparisons, fused with the branch
+// that follows when the flags can be handed over).
+#include <cstring>
+
+#include "codegen/codegen.h"
+#include "codegen/encoder.h"
+
+namespace sop {
+
+namespace {
+
+bool is(const char* name, const char* word) { return name && std::strcmp(name, word) == 0; }
+bool isFloatOp(const char* name) { return name && name[0] == 'f'; }
+
+// The encoder's name of a shift: "shl", "shr" (logical) or "sar" (arithmetic).
+const char* shiftName(const char* op) {
+  if (is(op, "lshr")) return "shr";
+  if (is(op, "ashr")) return "sar";
+  return "shl";
+}
+
+bool isShift(const char* op) { return is(op, "shl") || is(op, "lshr") || is(op, "ashr"); }
+bool isDivision(const char* op) {
+  return is(op, "sdiv") || is(op, "srem") || is(op, "udiv") || is(op, "urem");
+}
+
+void selectFloatBinary(const IrInstr& in) {
+  int w = floatWidth(typeOfTemp(in.dest));
+  int x = floatDest(in.dest);
+  int y = floatOperand(in.b, xmm1, w);
+  if (x == y) x = xmm0;
+  loadFloatInto(x, in.a, w);
+  sseArith(in.name + 1, x, y, w);
+  storeFloatResult(in.dest, x, w);
+}
+
+void binaryWithImmediate(const IrInstr& in, int d) {
+  int64_t k = tempFacts(in.b).immValue;
+  loadTempInto(d, in.a);
+  if (is(in.name, "mul"))
+    imulRegImm(d, d, k);
+  else if (isShift(in.name))
+    shiftImm(shiftName(in.name), d, k);
+  else
+    aluRegImm(in.name, d, k);
+}
+
+// add, sub, and, or, xor, mul with b in a register; returns where the result is.
+int binaryWithRegister(const IrInstr& in, int d) {
+  int g = loadTemp(in.b, rcx);
+  // Loading a into d must not destroy b.
+  if (d != rax && d == g) d = rax;
+  if (d == rax && g == rax && tempReg(in.a) != rax) {
+    movRegReg(rcx, rax);
+    g = rcx;
+  }
+  loadTempInto(d, in.a);
+  if (is(in.name, "mul"))
+    imulRegReg(d, g);
+  else
+    aluRegReg(in.name, d, g);
+  return d;
+}
+
+void shiftByRegister(const IrInstr& in, int d) {
+  int g = loadTemp(in.b, rcx);
+  if (g != rcx) movRegReg(rcx, g);
+  loadTempInto(d, in.a);
+  shiftCl(shiftName(in.name), d);
+}
+
+// The dividend goes in rax (rdx:rax for the signed forms); the result is rax or rdx.
+void divide(const IrInstr& in) {
+  int g = loadTemp(in.b, rcx);
+  if (g == rax) {
+    movRegReg(rcx, rax);
+    g = rcx;
+  }
+  loadTempInto(rax, in.a);
+  bool isSigned = in.name[0] == 's';
+  if (isSigned) {
+    cqo();
+    idivReg(g);
+  } else {
+    aluRegReg("xor", rdx, rdx);
+    divReg(g);
+  }
+  if (is(in.name, "srem") || is(in.name, "urem")) movRegReg(rax, rdx);
+}
+
+void selectFloatCompare(const IrInstr& in) {
+  int w = floatWidth(in.type);
+  int x = floatOperand(in.a, xmm0, w);
+  int y = floatOperand(in.b, xmm1, w);
+  // ucomis sets ZF, PF and CF all to 1 for an unordered pair, so each test below is false
+  // for a NaN operand except fne.
+  if (is(in.name, "feq") || is(in.name, "fne")) {
+    bool eq = is(in.name, "feq");
+    ucomis(x, y, w);
+    setcc(eq ? "e" : "ne", rax);
+    setcc(eq ? "np" : "p", rcx);
+    zeroExtendReg(rax, rax, 8);
+    zeroExtendReg(rcx, rcx, 8);
+    aluRegReg(eq ? "and" : "or", rax, rcx);
+  } else {
+    bool swapped = is(in.name, "flt") || is(in.name, "fle");
+    bool orEqual = is(in.name, "fle") || is(in.name, "fge");
+    if (swapped)
+      ucomis(y, x, w);
+    else
+      ucomis(x, y, w);
+    setcc(orEqual ? "ae" : "a", rax);
+    zeroExtendReg(rax, rax, 8);
+  }
+  finishResult(in.dest, rax);
+}
+
+}  // namespace
+
+void selectBinary(const IrInstr& in) {
+  if (isFloatOp(in.name)) return selectFloatBinary(in);
+  int d = destReg(in.dest);
+  if (tempFacts(in.b).immFolded)
+    binaryWithImmediate(in, d);
+  else if (isShift(in.name))
+    shiftByRegister(in, d);
+  else if (isDivision(in.name)) {
+    divide(in);
+    d = rax;
+  } else
+    d = binaryWithRegister(in, d);
+  normalizeInt(d, typeOfTemp(in.dest));
+  finishResult(in.dest, d);
+}
+
+void selectCompare(const IrInstr& in) {
+  if (isFloatOp(in.name)) return selectFloatCompare(in);
+  const TempFacts& b = tempFacts(in.b);
+  if (b.immFolded) {
+    aluRegImm("cmp", loadTemp(in.a, rax), b.immValue);
+  } else {
+    RegPair p = loadTwo(in.a, in.b, rax, rcx);
+    aluRegReg("cmp", p.first, p.second);
+  }
+  const char* c = condName(in.name);
+  const TempFacts& t = tempFacts(in.dest);
+  if (t.accTemp && instrAt(t.lastUse).op == IrOp::분기) {
+    // The branch right after reads the flags: no 0/1 value is made.
+    codegenState.pendingCc = c;
+    codegenState.pendingCcTemp = in.dest;
+    return;
+  }
+  int d = destReg(in.dest);
+  setcc(c, d);
+  zeroExtendReg(d, d, 8);
+  finishResult(in.dest, d);
+}
+
+}  // namespace sop

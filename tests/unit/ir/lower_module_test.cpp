@@ -1,0 +1,96 @@
+// Lowering of the module: externals (one per import name), globals with their initial values,
+// the string table (global initialisers first, equal texts shared), the entry line.
+#include "ir/lower_harness.h"
+
+namespace sop::test {
+namespace {
+
+TEST(LowerModule, WholeDump) {
+  const char* program = R"(외부 "a.dll" "f" [fa]는.
+외부 "k.dll" "g" [fb]는 -> 정수.
+외부 "b.dll" "f" [fc]는.
+외부 "puts" [문자열 s 출력]는 -> 중간정수.
+문자열 인사 = "안녕".
+정수 몫 = -7 / 2.
+실수 비율 = 1.5.
+짧은실수 작은비율 = 0.1.
+상수 정수 없는값.
+[시작하기]는 -> 정수 {
+  출력("안녕").
+  출력("줄\n\"따옴\" \\ 끝").
+  fc().
+  반환 0.
+}
+)";
+  ASSERT_EQ(lowerSource(program), "");
+  EXPECT_EQ(dumpIr(testDllFor), R"(외부 b.dll f: [ -> ]
+외부 k.dll g: [ -> 정수]
+외부 msvcrt.dll puts: [문자열 -> 중간정수]
+전역 인사: 문자열 = 문자열 #0
+전역 몫: 정수 = -4
+전역 비율: 실수 = 실수상수 0x3FF8000000000000
+전역 작은비율: 짧은실수 = 실수상수 0x3DCCCCCD
+전역 없는값: 정수 = 없음
+문자열 #0 "안녕"
+문자열 #1 "줄\n\"따옴\" \\ 끝"
+진입 시작하기
+함수 시작하기() -> 정수
+    %0: 문자열 = 문자열 #0
+    %1: 중간정수 = 외부호출 puts(%0)
+    %2: 문자열 = 문자열 #1
+    %3: 중간정수 = 외부호출 puts(%2)
+    외부호출 f()
+    %4: 정수 = 상수 0
+    반환 %4
+    반환
+)");
+  // The entry of the repeated import name holds the last declaration.
+  ASSERT_EQ(irModule().externs.size(), 3u);
+  EXPECT_STREQ(symbolAt(irModule().externs[0]).name, "fc");
+}
+
+// Functions appear in declaration order, each ending with a 반환 without a value even after
+// an explicit one; an external function's address names its import.
+TEST(LowerModule, FunctionOrderAndAddresses) {
+  const char* program = R"(외부 "user32.dll" "MessageBoxW" [상자]는 -> 중간정수.
+[둘째]는 -> 정수 { 반환 2. }
+[시작하기]는 -> 정수 {
+  공허 참조 p = (상자로 공허 참조).
+  반환 0.
+}
+[첫째]는 { }
+)";
+  ASSERT_EQ(lowerSource(program), "");
+  const IrModule& m = irModule();
+  ASSERT_EQ(m.functions.size(), 3u);
+  EXPECT_STREQ(m.functions[0].name, "둘째");
+  EXPECT_STREQ(m.functions[1].name, "시작하기");
+  EXPECT_STREQ(m.functions[2].name, "첫째");
+  EXPECT_STREQ(symbolAt(m.entrySymbol).name, "시작하기");
+  EXPECT_EQ(functionDump("시작하기"), R"(함수 시작하기() -> 정수
+  지역 p: 공허 참조
+    %0: [ -> 중간정수] = 외부함수주소 MessageBoxW
+    %1: 공허 참조 = 복사 %0
+    %2: 공허 참조 참조 = 지역주소 p
+    저장 %2 <- %1 : 공허 참조
+    %3: 정수 = 상수 0
+    반환 %3
+    반환
+)");
+}
+
+TEST(LowerModule, TooManyDistinctStrings) {
+  std::string body;
+  for (int i = 0; i <= 8192; i++) body += "  s = \"" + std::to_string(i) + "\".\n";
+  std::string program = "[시작하기]는 {\n  문자열 s.\n" + body + "}\n";
+  std::string error = lowerSource(program);
+  EXPECT_EQ(error, "t.sop:8195:7: 오류: 서로 다른 문자열 리터럴은 8192개까지 쓸 수 있습니다\n");
+  // Repeating texts is fine: they share entries.
+  std::string repeated;
+  for (int i = 0; i < 9000; i++) repeated += "  s = \"" + std::to_string(i % 100) + "\".\n";
+  EXPECT_EQ(lowerSource("[시작하기]는 {\n  문자열 s.\n" + repeated + "}\n"), "");
+  EXPECT_EQ(irModule().stringTable.size(), 100u);
+}
+
+}  // namespace
+}  // namespace sop::test
