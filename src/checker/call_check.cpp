@@ -1,5 +1,6 @@
 // Parenthesised calls: the callee, the argument count and conversions, the default
 // promotion of variadic arguments, role-particle calls and 가변인자(i).
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -225,9 +226,9 @@ void checkArguments(NodeId call, TypeId fnType, const std::vector<NodeId>& args,
         break;
       }
       if (!alreadyChecked) checkExpr(arg, p);
-      std::string context = boundedText(
-          kContextBuffer, formatText("인자 %lld", static_cast<long long>(i + 1)));
-      converted.push_back(coerce(arg, p, arg, context.c_str()));
+      char context[kContextBuffer];
+      std::snprintf(context, sizeof context, "인자 %lld", static_cast<long long>(i + 1));
+      converted.push_back(coerce(arg, p, arg, context));
     } else {
       if (!alreadyChecked) checkExpr(arg, kNoType);
       converted.push_back(promoteVariadic(arg));

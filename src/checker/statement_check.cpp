@@ -78,7 +78,7 @@ void checkFor(NodeId stmt) {
   const Node& n = node(stmt);
   pushScope();  // the loop variable is local to the loop
   if (n.child1 != kNoNode) checkStatement(n.child1);
-  checkCondition(n.child2);
+  if (n.child2 != kNoNode) checkCondition(n.child2);
   if (n.child3 != kNoNode) checkStatement(n.child3);
   checkLoopBody(n.child4);
   popScope();

@@ -195,7 +195,7 @@ void storeValue(Temp address, Temp value, TypeId type);
 
 // The DLL that provides an import name (the import catalogue's choice). The dump takes it as
 // a parameter because the catalogue lives in the image stage, which builds on this one.
-using DllNameFor = std::string (*)(const char* importName);
+using DllNameFor = const char* (*)(const char* importName);
 
 // The whole module in the dump format.
 std::string dumpIr(DllNameFor dllFor);

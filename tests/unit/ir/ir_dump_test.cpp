@@ -10,7 +10,7 @@
 namespace sop {
 namespace {
 
-std::string kernel32(const char*) { return "kernel32.dll"; }
+const char* kernel32(const char*) { return "kernel32.dll"; }
 
 uint64_t bitsOf(double d) {
   uint64_t b;

@@ -18,7 +18,7 @@
 
 namespace sop::test {
 
-inline std::string testDllFor(const char* importName) {
+inline const char* testDllFor(const char* importName) {
   // The module's own declaration names its DLL; the catalogue's other rules belong to the
   // image stage, so here every other name stands for a C runtime function.
   for (SymbolId s : irModule().externs)

@@ -1,0 +1,26 @@
+// The code generator's entry point: imports, the process entry function, the machine code of
+// every function, the jumps and calls between them, and the `.data` image. The image writer
+// (pe_writer.h) then resolves the remaining fixups and writes the file.
+#pragma once
+#include "ir/ir.h"
+
+namespace sop {
+
+// Generates the whole program from the lowered module (irModule()). Afterwards codeBuf,
+// labelTable, codeFixups, dataBuf, dataFixups, globalOffsets and swapSlotOffsets are ready
+// for writeImage, and the module holds the entry function as its last function.
+void generateProgram();
+
+// Appends the process entry function "__솝_시작" to the module, built as IR: it installs the
+// crash handler, switches the console to UTF-8, converts the command line to UTF-8 argv,
+// calls 시작하기, flushes output, restores the code page and exits with the result.
+// Returns its index in the module's function list.
+int64_t buildStartStub();
+
+// The offset of the entry function in codeBuf, set by generateProgram.
+extern int64_t entryOffset;
+
+// Lays out the module's globals and, with hotSwap, the function table into dataBuf.
+void layoutData();
+
+}  // namespace sop
