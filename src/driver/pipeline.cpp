@@ -1,11 +1,19 @@
 #include "driver/pipeline.h"
 
+#include <cstring>
+
+#include "checker/call_index.h"
+#include "checker/checker.h"
+#include "checker/types.h"
 #include "driver/options.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
+#include "image/imports.h"
+#include "ir/ir.h"
 #include "parser/parser.h"
+#include "platform/platform.h"
 #include "platform/settings.h"
 
 namespace sop {
@@ -25,6 +33,13 @@ void requireStdlib(const std::string& stdlibPath) {
             "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
             "sopc.exe 옆에 표준/ 을 두세요\n");
 }
+int printLines(const std::vector<const char*>& lines) {
+  for (const char* line : lines) {
+    writeOut(line, std::strlen(line));
+    writeOut("\n", 1);
+  }
+  return 0;
+}
 }  // namespace
 
 int runCompiler(const std::vector<std::string>& args) {
@@ -36,7 +51,7 @@ int runCompiler(const std::vector<std::string>& args) {
 
   initTables();        // keywords, particles, punctuators
   initParser();        // node pool, child list, source-file list
-  // (the type table with its builtin types is set up here once the checker exists)
+  initTypeTable();      // the seventeen builtin types
   resetSourceFiles();  // empty programDecls and loadedFiles
 
   findStdlibRoot();
@@ -45,7 +60,20 @@ int runCompiler(const std::vector<std::string>& args) {
   loadSourceFile(stdlibPath);     // the library's declarations come first
   loadSourceFile(*options.sourcePath);
 
-  // next stages: check, modes, lower, generate, write
+  checkProgram(programDecls);  // the first error ends the run
+
+  // Modes, in order of precedence.
+  if (options.dumpRisky) return printLines(riskList().lines);
+  if (options.dumpCalls) return printLines(callIndex().lines);
+  if (options.checkOnly) return 0;
+
+  lowerModule();  // the IR of every function; small functions inlined unless hotSwap
+  if (options.dumpIr) {
+    writeOut(dumpIr(dllFor));
+    return 0;
+  }
+
+  // next stages: generate, write
   return 0;
 }
 

@@ -181,10 +181,7 @@ void dumpInstr(std::string& out, const IrInstr& in, const IrFunction& f) {
   out += '\n';
 }
 
-}  // namespace
-
-std::string dumpFunction(const IrFunction& f) {
-  std::string out;
+void appendFunction(std::string& out, const IrFunction& f) {
   out += "함수 ";
   out += f.name;
   out += '(';
@@ -207,6 +204,13 @@ std::string dumpFunction(const IrFunction& f) {
     out += '\n';
   }
   for (const IrInstr& in : f.instrs) dumpInstr(out, in, f);
+}
+
+}  // namespace
+
+std::string dumpFunction(const IrFunction& f) {
+  std::string out;
+  appendFunction(out, f);
   return out;
 }
 
@@ -221,7 +225,7 @@ std::string dumpIr(DllNameFor dllFor) {
     out += symbolAt(m.entrySymbol).name;
     out += '\n';
   }
-  for (const IrFunction& f : m.functions) out += dumpFunction(f);
+  for (const IrFunction& f : m.functions) appendFunction(out, f);
   return out;
 }
 

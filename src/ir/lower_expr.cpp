@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ir/lower.h"
+#include "lexer/diagnostics.h"
 
 namespace sop {
 
@@ -213,7 +214,9 @@ Temp lowerExpr(NodeId id) {
     case NodeKind::Swap: return lowerSwap(n);
     case NodeKind::SizeOf: return emitConst(kInteger, typeSize(n.detail));
     case NodeKind::Try: return lowerTry(id);
-    default: return kNoTemp;
+    default:
+      // The checker lets no other kind through; going on would leave a use without a value.
+      internalError("IR로 옮길 수 없는 식입니다: %s", nodeKindName(n.kind));
   }
 }
 

@@ -83,7 +83,14 @@ TEST_P(IrVerify, Case) {
     EXPECT_NE(fault.find(c.expectedPart), std::string::npos) << c.what << ": " << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, IrVerify, ::testing::Range(0, static_cast<int>(faultCases().size())));
+INSTANTIATE_TEST_SUITE_P(Faults, IrVerify,
+                         ::testing::Range(0, static_cast<int>(faultCases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = faultCases()[info.param].what;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 // Labels are unique in the whole program, not only in their function.
 TEST(IrVerifyModule, SameLabelInTwoFunctions) {

@@ -1,0 +1,124 @@
+// The process entry function "__솝_시작", built as ordinary IR and compiled like any other
+// function. Its instruction sequence is fixed:
+//
+//   __솝_예외설치()                          crash handler first of all
+//   oldCp = GetConsoleOutputCP(); SetConsoleOutputCP(65001)
+//   argvW = CommandLineToArgvW(GetCommandLineW(), &argc)
+//   argv = HeapAlloc(GetProcessHeap(), 0, (argc + 1) * 8)
+//   for i < argc: argv[i] = UTF-8 copy of argvW[i]    (WideCharToMultiByte twice)
+//   argv[argc] = 0; LocalFree(argvW)
+//   code = 시작하기(argc, argv) or 시작하기()
+//   __솝_출력비우기(); SetConsoleOutputCP(oldCp); ExitProcess(code)
+#include "image/imports.h"
+#include "image/pe_writer.h"
+#include "image/program.h"
+#include "lexer/diagnostics.h"
+
+namespace sop {
+
+namespace {
+
+constexpr int64_t kUtf8CodePage = 65001;
+
+Temp externalCall(TypeId resultType, const char* name, const std::vector<Temp>& args) {
+  Temp dest = resultType >= 0 ? newTemp(resultType) : kNoTemp;
+  emitCall(dest, name, kNoTemp, true, kNoType, args);
+  return dest;
+}
+
+void internalCall(const char* name, const std::vector<Temp>& args) {
+  emitCall(kNoTemp, name, kNoTemp, false, kNoType, args);
+}
+
+Temp u32(int64_t v) { return emitConst(kUnsignedMid, v); }
+
+// WideCharToMultiByte(65001, 0, wide, -1, out, outSize, null, null): the UTF-8 length of a
+// NUL-terminated wide string with its NUL (out null), or the conversion into out.
+Temp wideToUtf8(Temp wide, Temp out, Temp outSize, Temp null) {
+  Temp codePage = u32(kUtf8CodePage);
+  Temp flags = u32(0);
+  Temp wholeString = emitConst(kMidInteger, -1);
+  if (outSize < 0) outSize = emitConst(kMidInteger, 0);
+  return externalCall(kMidInteger, "WideCharToMultiByte",
+                      {codePage, flags, wide, wholeString, out, outSize, null, null});
+}
+
+// The arguments of 시작하기: none, or (argc, argv) when it declares two parameters.
+std::vector<Temp> entryArguments(const Symbol& entry, Temp argc, Temp argv) {
+  if (entry.paramCount != 2) return {};
+  TypeId first = paramTypeOf(entry.type, 0);
+  if (typeBits(first) != 64) argc = emitConvert(first, "trunc", argc);
+  return {argc, argv};
+}
+
+// The exit code: the low 32 bits of 시작하기's result, or 0.
+Temp callEntry(const Symbol& entry, const std::vector<Temp>& args) {
+  TypeId returnType = typeAt(entry.type).returnType;
+  if (returnType < 0) {
+    internalCall(entry.name, args);
+    return u32(0);
+  }
+  Temp r = newTemp(returnType);
+  emitCall(r, entry.name, kNoTemp, false, kNoType, args);
+  return emitConvert(kUnsignedMid, typeBits(returnType) > 32 ? "trunc" : "zext", r);
+}
+
+}  // namespace
+
+int64_t buildStartStub() {
+  addStartStubImports();
+  IrModule& m = irModule();
+  if (m.entrySymbol < 0) internalError("시작하기 함수가 없습니다");
+  SymbolId argcLocal = newSymbol(SymbolKind::Variable, "argc", kMidInteger);
+  symbolAt(argcLocal).storage = StorageClass::Local;
+  int64_t index = beginFunction(kNoSymbol, entryLabel);
+  currentFunction().locals.push_back(argcLocal);
+  TypeId voidRefRef = referenceTo(kVoidRef);
+
+  internalCall("__솝_예외설치", {});
+  Temp oldCp = externalCall(kUnsignedMid, "GetConsoleOutputCP", {});
+  externalCall(kMidInteger, "SetConsoleOutputCP", {u32(kUtf8CodePage)});
+  Temp cmdLine = externalCall(kVoidRef, "GetCommandLineW", {});
+  Temp argcAddr = emitLocalAddress(referenceTo(kMidInteger), argcLocal);
+  Temp argvW = externalCall(kVoidRef, "CommandLineToArgvW", {cmdLine, argcAddr});
+  Temp argc = emitConvert(kInteger, "sext", emitLoad(kMidInteger, argcAddr));
+  Temp count = emitBinary(kInteger, "add", argc, emitConst(kInteger, 1));
+  Temp bytes = emitBinary(kInteger, "mul", count, emitConst(kInteger, 8));
+  Temp heap = externalCall(kVoidRef, "GetProcessHeap", {});
+  Temp argv = externalCall(kVoidRef, "HeapAlloc", {heap, u32(0), bytes});
+  Temp i = emitConst(kInteger, 0);
+
+  const char* loop = newLabel("루프");
+  const char* body = newLabel("몸");
+  const char* end = newLabel("끝");
+  emitLabel(loop);
+  emitBranch(emitCompare("lt", i, argc, kInteger), body, end);
+
+  emitLabel(body);
+  Temp w = emitLoad(kVoidRef, emitElementAddress(voidRefRef, argvW, i, 8));
+  Temp null = emitConst(kVoidRef, 0);
+  Temp len = wideToUtf8(w, null, kNoTemp, null);
+  Temp len64 = emitConvert(kInteger, "sext", len);
+  Temp buf = externalCall(kVoidRef, "HeapAlloc", {heap, u32(0), len64});
+  wideToUtf8(w, buf, len, null);
+  emitStore(emitElementAddress(voidRefRef, argv, i, 8), buf, kVoidRef);
+  Temp next = emitBinary(kInteger, "add", i, emitConst(kInteger, 1));
+  emitCopy(i, next);  // the loop counter temp is written again
+  emitJump(loop);
+
+  emitLabel(end);
+  Temp last = emitElementAddress(voidRefRef, argv, argc, 8);
+  emitStore(last, emitConst(kVoidRef, 0), kVoidRef);
+  externalCall(kVoidRef, "LocalFree", {argvW});
+
+  const Symbol entry = symbolAt(m.entrySymbol);
+  Temp code = callEntry(entry, entryArguments(entry, argc, argv));
+  internalCall("__솝_출력비우기", {});
+  externalCall(kMidInteger, "SetConsoleOutputCP", {oldCp});
+  externalCall(kNoType, "ExitProcess", {code});
+  emitReturn(kNoTemp);
+  endFunction();
+  return index;
+}
+
+}  // namespace sop
