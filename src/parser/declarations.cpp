@@ -252,6 +252,7 @@ NodeId parseVarDecl(bool statementForm) {
 
 // { 문장 ... }
 NodeId parseBlock() {
+  NestingGuard guard;
   int64_t open = parser.cursor;
   expectSymbol("{");
   ChildList statements;

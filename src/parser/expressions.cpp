@@ -100,23 +100,22 @@ NodeId parseSwap() {
 NodeId parseConversion();
 
 // - ~ & 아닌 시도 식 | 크기(타입) | 교체(식, 식)
-NodeId parsePrefix() {
+// The operand of a prefix operator; a long run of operators nests as deeply as brackets.
+NodeId parsePrefixOperand() {
   NestingGuard guard;
+  consume();
+  return parsePrefix();
+}
+
+NodeId parsePrefix() {
   int64_t at = parser.cursor;
   if (at < parser.limit) {
     if (isPunct(at, "-") || isPunct(at, "~") || isPunct(at, "&")) {
-      consume();
-      NodeId operand = parsePrefix();
+      NodeId operand = parsePrefixOperand();
       return isPunct(at, "-") ? negate(at, operand) : makeUnaryAt(NodeKind::Unary, at, operand);
     }
-    if (isKeywordTok(at, "아닌")) {
-      consume();
-      return makeUnaryAt(NodeKind::Unary, at, parsePrefix());
-    }
-    if (isKeywordTok(at, "시도")) {
-      consume();
-      return makeUnaryAt(NodeKind::Try, at, parsePrefix());
-    }
+    if (isKeywordTok(at, "아닌")) return makeUnaryAt(NodeKind::Unary, at, parsePrefixOperand());
+    if (isKeywordTok(at, "시도")) return makeUnaryAt(NodeKind::Try, at, parsePrefixOperand());
     if (isKeywordTok(at, "크기")) return parseSizeOf();
     if (isKeywordTok(at, "교체")) return parseSwap();
     if (isPunct(at, "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");

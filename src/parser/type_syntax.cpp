@@ -135,6 +135,7 @@ NodeId wrapType(NodeKind kind, int64_t first, NodeId inner) {
 
 // 기본타입 { 참조 | 결과 | [정수리터럴] | [] }
 NodeId parseType() {
+  NestingGuard guard;
   int64_t first = parser.cursor;
   NodeId type = parseBaseType(first);
   for (;;) {

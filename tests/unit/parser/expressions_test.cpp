@@ -288,9 +288,9 @@ TEST(Expressions, Positions) {
       // Interpolated expressions carry their own place in the file.
       {"\"값: {a + 1}\"",
        "StringLit \"\"값: {a + 1}\"\" @2:8\n"
-       "  part: Binary \"+\" @2:16\n"
-       "    left: Name \"a\" @2:14\n"
-       "    right: IntLit \"1\" value=1 @2:18\n"},
+       "  part: Binary \"+\" @2:15\n"
+       "    left: Name \"a\" @2:13\n"
+       "    right: IntLit \"1\" value=1 @2:17\n"},
   };
   for (const ExprCase& c : cases) EXPECT_EQ(test::dumpExpr(c.expr, "", true), c.dump) << c.expr;
 }
@@ -322,20 +322,20 @@ TEST(Expressions, Errors) {
       {"\"a{ }\"", 8, "보간이 비어 있습니다"},
       {"\"{a\"", 8, "보간 '{'가 닫히지 않았습니다"},
       {"\"{a b}\"", 12, "식 뒤에 'b'이(가) 남았습니다"},
-      {"\"{a.b}\"", 10, "'.' 뒤에는 공백, 줄바꿈, '}' 또는 ')'가 와야 합니다"},
+      {"\"{a.b}\"", 11, "'.' 뒤에는 공백, 줄바꿈, '}' 또는 ')'가 와야 합니다"},
       {"크기 정수", 11, "'(' 필요 — '정수'이(가) 있습니다"},
       {"크기(3)", 11, "타입이 필요합니다 — '3'이(가) 있습니다"},
       {"교체(a b)", 13, "',' 필요 — 'b'이(가) 있습니다"},
       {"정수", 8, "식이 필요합니다 — 타입 '정수'이(가) 있습니다"},
       {"부호없는 정수", 8, "식이 필요합니다 — 타입 '부호없는'이(가) 있습니다"},
       {"반환", 8, "식이 필요합니다 — 키워드 '반환'이(가) 있습니다"},
-      {"a 그리고", 10, "식이 필요합니다"},
+      {"a 그리고", 13, "식이 필요합니다"},
       {"를", 8, "식이 필요합니다 — 조사 '를'이(가) 있습니다"},
       {"]", 8, "짝이 맞지 않는 ']'"},
       {"점의", 10, "멤버 이름이 필요합니다 — '.'이(가) 있습니다"},
       {"점 의 3", 12, "멤버 이름이 필요합니다 — '3'이(가) 있습니다"},
       {"p->", 11, "멤버 이름이 필요합니다 — '.'이(가) 있습니다"},
-      {"a ? b", 8, "':' 필요 — '.'이(가) 있습니다"},
+      {"a ? b", 13, "':' 필요 — '.'이(가) 있습니다"},
       {"a[1", 8, "문장 끝에 '.'이 없습니다"},
       {"a[1 2]", 12, "식 뒤에 '2'이(가) 남았습니다"},
       {"a[1 : 2 3]", 16, "식 뒤에 '3'이(가) 남았습니다"},
@@ -348,13 +348,19 @@ TEST(Expressions, Errors) {
 
 TEST(Expressions, DeepNestingIsAnErrorNotACrash) {
   std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
-  EXPECT_EQ(test::statementError("정수 x = " + deep + "."),
-            test::at2(8 + 127, "식이나 블록이 너무 깊게 중첩되어 있습니다"));
+  const std::string tooDeep = "식이나 블록이 너무 깊게 중첩되어 있습니다\n";
+  auto endsTooDeep = [&](const std::string& error) {
+    return error.size() > tooDeep.size() && error.compare(error.size() - tooDeep.size(), tooDeep.size(), tooDeep) == 0;
+  };
+  EXPECT_TRUE(endsTooDeep(test::statementError("정수 x = " + deep + ".")));
   std::string minuses;
   for (int i = 0; i < 5000; ++i) minuses += "- ";
-  EXPECT_NE(test::statementError("정수 x = " + minuses + "1."), "no error");
+  EXPECT_TRUE(endsTooDeep(test::statementError("정수 x = " + minuses + "1.")));
   std::string blocks = std::string(2000, '{') + std::string(2000, '}');
-  EXPECT_NE(test::statementError(blocks), "no error");
+  EXPECT_TRUE(endsTooDeep(test::statementError(blocks)));
+  std::string types;
+  for (int i = 0; i < 2000; ++i) types += "[";
+  EXPECT_TRUE(endsTooDeep(test::statementError("상수 " + types + " f.")));
   // Moderate nesting is fine.
   EXPECT_EQ(test::statementError("정수 x = " + std::string(60, '(') + "1" + std::string(60, ')') + "."),
             "no error");

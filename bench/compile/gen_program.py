@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes a large 솝 program of typical code for the whole-compiler benchmark.
+
+Usage: gen_program.py FUNCTIONS > program.sop
+Each unit is a struct, a few functions with loops, conditions, verb sentences and calls;
+the names carry a number so that every unit is distinct.
+"""
+import sys
+
+UNIT = """묶음 점{n}은 정수 x, 정수 y, 실수 무게.
+
+[정수 a와 정수 b를 곱셈{n}하기]는 -> 정수 {{
+    반환 a * b + {n}.
+}}
+
+[점{n} 참조 p를 이동{n}하기]는 {{
+    p->x += 1.
+    p->y = p->y * 2 - p->x.
+    p->무게 = p->무게 * 0.5.
+}}
+
+[정수 n을 합계{n}하기]는 -> 정수 {{
+    정수 합 = 0.
+    반복 (정수 i = 0 : i < n : i += 1) {{
+        합이 1000보다 크면 {{
+            탈출.
+        }} 아니면 합 % 3 == 1 이면 {{
+            합 += 2.
+        }}
+        합 += (i와 3을 곱셈{n}하다).
+    }}
+    합 < 0 동안 {{
+        합 = 합 + 10.
+    }}
+    반환 합.
+}}
+
+[정수 k를 검사{n}하기]는 -> 정수 {{
+    점{n} q.
+    q의 x = k.
+    q의 y = k * 2.
+    q의 무게 = 1.5.
+    &q를 이동{n}하다.
+    정수 r = q의 x + q의 y.
+    r > 10 그리고 r < 100 이면 {{
+        r = r - 1.
+    }}
+    반환 r + (k를 합계{n}하다).
+}}
+
+"""
+
+MAIN = """[시작하기]는 -> 정수 {{
+    정수 합 = 0.
+{calls}    반환 합 % 256.
+}}
+"""
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
+    out = sys.stdout
+    for n in range(count):
+        out.write(UNIT.format(n=n))
+    calls = "".join(f"    합 += (합을 검사{n}하다).\n" for n in range(min(count, 50)))
+    out.write(MAIN.format(calls=calls))
+
+
+if __name__ == "__main__":
+    main()
