@@ -135,6 +135,9 @@ struct IrState {
   int64_t inlinedLocalCounter = 0; // numbers "%s.%s.%lld" locals, per calling function
   std::vector<IrLoopLabels> loopStack;
   std::vector<const char*> switchStack;
+  // The current function's instructions grow in this buffer, which keeps its capacity from
+  // function to function; endFunction leaves the function an exact-size copy.
+  std::vector<IrInstr> scratchInstrs;
 };
 
 extern IrState irState;
@@ -146,6 +149,7 @@ void resetIr();
 // Appends an empty function, makes it current and returns its index.
 int64_t beginFunction(SymbolId symbol, const char* name);
 IrFunction& currentFunction();
+// Clears the current function (its instruction list is trimmed to its size).
 void endFunction();
 
 Temp newTemp(TypeId type);

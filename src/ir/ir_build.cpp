@@ -18,6 +18,8 @@ int64_t beginFunction(SymbolId symbol, const char* name) {
   function.name = name;
   irState.module.functions.push_back(std::move(function));
   irState.current = static_cast<int64_t>(irState.module.functions.size()) - 1;
+  irState.scratchInstrs.clear();
+  irState.module.functions.back().instrs.swap(irState.scratchInstrs);
   return irState.current;
 }
 
@@ -26,7 +28,16 @@ IrFunction& currentFunction() {
   return irState.module.functions[irState.current];
 }
 
-void endFunction() { irState.current = -1; }
+void endFunction() {
+  if (irState.current < 0) return;
+  // Growing by doubling leaves up to half of a list unused; the module keeps every function
+  // until code generation, so each keeps only what it holds.
+  std::vector<IrInstr>& instrs = irState.module.functions[irState.current].instrs;
+  std::vector<IrInstr> exact(instrs.begin(), instrs.end());
+  instrs.swap(exact);
+  if (exact.capacity() > irState.scratchInstrs.capacity()) irState.scratchInstrs.swap(exact);
+  irState.current = -1;
+}
 
 Temp newTemp(TypeId type) {
   IrFunction& f = currentFunction();

@@ -12,6 +12,7 @@ namespace {
 struct FunctionCheck {
   const IrFunction& f;
   std::vector<bool> defined;  // by temp: written by an earlier instruction
+  std::unordered_set<SymbolId> locals;
   std::string fault;
 
   bool fail(size_t at, const std::string& what) {
@@ -54,6 +55,10 @@ struct FunctionCheck {
     if ((in.op == IrOp::라벨 || in.op == IrOp::점프 || in.op == IrOp::분기) && !in.name)
       return fail(at, "라벨 이름이 없습니다");
     if (in.op == IrOp::분기 && !in.name2) return fail(at, "분기의 둘째 라벨이 없습니다");
+    // The code generator lays out exactly the listed locals; an address of any other
+    // variable would have no frame slot.
+    if (in.op == IrOp::지역주소 && !locals.count(in.imm))
+      return fail(at, formatText("지역주소 %s이(가) 함수의 지역 목록에 없습니다", in.name ? in.name : ""));
     return true;
   }
 };
@@ -79,7 +84,8 @@ bool checkLabels(FunctionCheck& check, std::unordered_set<std::string_view>& pro
 }
 
 std::string verify(const IrFunction& f, std::unordered_set<std::string_view>& programLabels) {
-  FunctionCheck check{f, std::vector<bool>(f.tempTypes.size(), false), {}};
+  FunctionCheck check{f, std::vector<bool>(f.tempTypes.size(), false),
+                      std::unordered_set<SymbolId>(f.locals.begin(), f.locals.end()), {}};
   for (TypeId t : f.tempTypes)
     if (t < 0) return check.fail(0, "임시값의 타입이 없습니다"), check.fault;
   if (f.paramCount < 0 || f.paramCount > static_cast<int64_t>(f.locals.size()))

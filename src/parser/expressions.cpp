@@ -66,7 +66,13 @@ NodeId negate(int64_t minus, NodeId operand) {
   if (n.kind == NodeKind::RealLit) {
     // A second minus cancels the first instead of giving the unreadable "--2.5".
     std::string_view text = n.text;
-    n.text = text[0] == '-' ? saveText(text.substr(1)) : saveText("-" + std::string(text));
+    if (text[0] == '-') {
+      n.text = saveText(text.substr(1));
+    } else {
+      std::string negated(1, '-');
+      negated.append(text);
+      n.text = saveText(negated);
+    }
     return operand;
   }
   return makeUnaryAt(NodeKind::Unary, minus, operand);

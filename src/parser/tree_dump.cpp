@@ -21,56 +21,57 @@ struct KindLayout {
 };
 
 constexpr KindLayout kLayouts[] = {
-    {NodeKind::SourceFile, {}, "include", "decl"},
-    {NodeKind::VarDecl, {"type", "init"}, nullptr, nullptr, nullptr, nullptr, nullptr, "정적", "상수"},
-    {NodeKind::FuncDecl, {"returns", "body"}, "param", "typeParam", "import", "dll", nullptr, "...", nullptr, 0},
-    {NodeKind::Param, {"type"}, nullptr, nullptr, "role"},
-    {NodeKind::StructDecl, {}, "field", "typeParam", nullptr, nullptr, nullptr, "합침"},
-    {NodeKind::EnumDecl, {}, "value"},
-    {NodeKind::AliasDecl, {"type"}},
-    {NodeKind::Block, {}, "stmt"},
-    {NodeKind::ExprStmt, {"expr"}},
-    {NodeKind::Assign, {"target", "value"}},
-    {NodeKind::IncDec, {"target"}, nullptr, nullptr, nullptr, nullptr, "step"},
-    {NodeKind::If, {"cond", "then", "else"}, "elseIf", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 2},
-    {NodeKind::While, {"cond", "body"}},
-    {NodeKind::For, {"init", "cond", "step", "body"}},
-    {NodeKind::DoWhile, {"body", "cond"}},
-    {NodeKind::Switch, {"subject", "default"}, "case", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1},
-    {NodeKind::Return, {"value"}},
-    {NodeKind::Break, {}},
-    {NodeKind::Continue, {}},
-    {NodeKind::IntLit, {}, nullptr, nullptr, nullptr, nullptr, "value", "wide"},
-    {NodeKind::RealLit, {}},
-    {NodeKind::CharLit, {}, nullptr, nullptr, nullptr, nullptr, "code"},
-    {NodeKind::StringLit, {}, "part"},
-    {NodeKind::BoolLit, {}, nullptr, nullptr, nullptr, nullptr, "value"},
-    {NodeKind::NullLit, {}},
-    {NodeKind::Name, {}},
-    {NodeKind::Index, {"base", "index"}},
-    {NodeKind::Member, {"base"}, nullptr, nullptr, nullptr, nullptr, nullptr, "->"},
-    {NodeKind::Call, {"callee"}, "arg", nullptr, nullptr, nullptr, nullptr, "roles"},
-    {NodeKind::VerbCall, {}, "arg"},
-    {NodeKind::Unary, {"operand"}},
-    {NodeKind::Binary, {"left", "right"}},
-    {NodeKind::Conditional, {"cond", "then", "else"}},
-    {NodeKind::Cast, {"operand", "type"}},
-    {NodeKind::SizeOf, {"type"}},
-    {NodeKind::BuiltinType, {}, nullptr, nullptr, nullptr, nullptr, nullptr, "부호없는"},
-    {NodeKind::NamedType, {}},
-    {NodeKind::RefType, {"of"}},
-    {NodeKind::ArrayType, {"of"}, nullptr, nullptr, nullptr, nullptr, "count"},
-    {NodeKind::FuncType, {"returns"}, "param", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    {NodeKind::Item, {"item", "block"}},
-    {NodeKind::NameEntry, {}},
-    {NodeKind::Include, {}},
-    {NodeKind::SliceType, {"of"}},
-    {NodeKind::Slice, {"base", "from", "to"}},
-    {NodeKind::ResultType, {"of"}},
-    {NodeKind::Try, {"operand"}},
-    {NodeKind::GenericType, {}, "arg"},
-    {NodeKind::GenericFuncRef, {}, "arg"},
-    {NodeKind::Swap, {"first", "second"}},
+    {.kind = NodeKind::SourceFile, .list = "include", .list2 = "decl"},
+    {.kind = NodeKind::VarDecl, .child = {"type", "init"}, .flag1 = "정적", .flag2 = "상수"},
+    {.kind = NodeKind::FuncDecl, .child = {"returns", "body"}, .list = "param",
+     .list2 = "typeParam", .text2 = "import", .text3 = "dll", .flag1 = "...", .listAfter = 0},
+    {.kind = NodeKind::Param, .child = {"type"}, .text2 = "role"},
+    {.kind = NodeKind::StructDecl, .list = "field", .list2 = "typeParam", .flag1 = "합침"},
+    {.kind = NodeKind::EnumDecl, .list = "value"},
+    {.kind = NodeKind::AliasDecl, .child = {"type"}},
+    {.kind = NodeKind::Block, .list = "stmt"},
+    {.kind = NodeKind::ExprStmt, .child = {"expr"}},
+    {.kind = NodeKind::Assign, .child = {"target", "value"}},
+    {.kind = NodeKind::IncDec, .child = {"target"}, .intLabel = "step"},
+    {.kind = NodeKind::If, .child = {"cond", "then", "else"}, .list = "elseIf", .listAfter = 2},
+    {.kind = NodeKind::While, .child = {"cond", "body"}},
+    {.kind = NodeKind::For, .child = {"init", "cond", "step", "body"}},
+    {.kind = NodeKind::DoWhile, .child = {"body", "cond"}},
+    {.kind = NodeKind::Switch, .child = {"subject", "default"}, .list = "case", .listAfter = 1},
+    {.kind = NodeKind::Return, .child = {"value"}},
+    {.kind = NodeKind::Break},
+    {.kind = NodeKind::Continue},
+    {.kind = NodeKind::IntLit, .intLabel = "value", .flag1 = "wide"},
+    {.kind = NodeKind::RealLit},
+    {.kind = NodeKind::CharLit, .intLabel = "code"},
+    {.kind = NodeKind::StringLit, .list = "part"},
+    {.kind = NodeKind::BoolLit, .intLabel = "value"},
+    {.kind = NodeKind::NullLit},
+    {.kind = NodeKind::Name},
+    {.kind = NodeKind::Index, .child = {"base", "index"}},
+    {.kind = NodeKind::Member, .child = {"base"}, .flag1 = "->"},
+    {.kind = NodeKind::Call, .child = {"callee"}, .list = "arg", .flag1 = "roles"},
+    {.kind = NodeKind::VerbCall, .list = "arg"},
+    {.kind = NodeKind::Unary, .child = {"operand"}},
+    {.kind = NodeKind::Binary, .child = {"left", "right"}},
+    {.kind = NodeKind::Conditional, .child = {"cond", "then", "else"}},
+    {.kind = NodeKind::Cast, .child = {"operand", "type"}},
+    {.kind = NodeKind::SizeOf, .child = {"type"}},
+    {.kind = NodeKind::BuiltinType, .flag1 = "부호없는"},
+    {.kind = NodeKind::NamedType},
+    {.kind = NodeKind::RefType, .child = {"of"}},
+    {.kind = NodeKind::ArrayType, .child = {"of"}, .intLabel = "count"},
+    {.kind = NodeKind::FuncType, .child = {"returns"}, .list = "param", .listAfter = 0},
+    {.kind = NodeKind::Item, .child = {"item", "block"}},
+    {.kind = NodeKind::NameEntry},
+    {.kind = NodeKind::Include},
+    {.kind = NodeKind::SliceType, .child = {"of"}},
+    {.kind = NodeKind::Slice, .child = {"base", "from", "to"}},
+    {.kind = NodeKind::ResultType, .child = {"of"}},
+    {.kind = NodeKind::Try, .child = {"operand"}},
+    {.kind = NodeKind::GenericType, .list = "arg"},
+    {.kind = NodeKind::GenericFuncRef, .list = "arg"},
+    {.kind = NodeKind::Swap, .child = {"first", "second"}},
 };
 
 constexpr bool layoutsInKindOrder() {
@@ -89,10 +90,14 @@ const KindLayout* layoutOf(NodeKind kind) {
 
 NodeId childField(const Node& n, int slot) {
   switch (slot) {
-    case 0: return n.child1;
-    case 1: return n.child2;
-    case 2: return n.child3;
-    default: return n.child4;
+    case 0:
+      return n.child1;
+    case 1:
+      return n.child2;
+    case 2:
+      return n.child3;
+    default:
+      return n.child4;
   }
 }
 
@@ -131,7 +136,9 @@ class Dumper {
     if (n.text) out_.append(" \"").append(n.text).append("\"");
     if (layout.text2 && n.text2) out_.append(" ").append(layout.text2).append("=").append(n.text2);
     if (layout.text3 && n.text3) out_.append(" ").append(layout.text3).append("=").append(n.text3);
-    if (layout.intLabel) out_.append(" ").append(layout.intLabel).append("=").append(std::to_string(n.intValue));
+    if (layout.intLabel) {
+      out_.append(" ").append(layout.intLabel).append("=").append(std::to_string(n.intValue));
+    }
     if (layout.flag1 && n.flag1) out_.append(" ").append(layout.flag1);
     if (layout.flag2 && n.flag2) out_.append(" ").append(layout.flag2);
     if (options_.positions) {

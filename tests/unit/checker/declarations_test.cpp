@@ -37,6 +37,22 @@ TEST(Declarations, DuplicatesAndReservedNames) {
   });
 }
 
+TEST(Declarations, GenericDeclarationsShareTheGlobalNames) {
+  expectCases({
+      {"묶음 상자(T)는 T 값.\n상자 b.\n[시작하기]는 { }",
+       "t.sop:2:1: 오류: 제네릭 묶음에는 타입 인자가 필요합니다: '상자(...)'\n"},
+      {"정수 상자 = 1.\n묶음 상자(T)는 T 값.\n[시작하기]는 { }",
+       "t.sop:2:1: 오류: '상자'은(는) 이미 선언되었습니다\n"},
+      {"[T 값을 보여주다(T)]는 { }\n[T 값을 보여주다(T)]는 { }\n[시작하기]는 { }",
+       "t.sop:2:1: 오류: '보여주다'은(는) 이미 선언되었습니다\n"},
+      {"[T 값을 보여주다(T)]는 { }\n[시작하기]는 { 정수 보여주다 = 1. }",
+       "t.sop:2:11: 오류: '보여주다'은(는) 이미 선언되었습니다\n"},
+      {"[T 값을 증가(T)]는 { }\n[시작하기]는 { }",
+       "t.sop:1:1: 오류: '증가'은(는) 예약된 동사 이름입니다\n"},
+      {"[T 값을 보여주다(T)]는 { }\n[시작하기]는 { }", ""},
+  });
+}
+
 TEST(Declarations, StructsAndTypeNames) {
   expectCases({
       {"묶음 점은 정수 x, 정수 x.\n[시작하기]는 { }", "t.sop:1:1: 오류: 필드 이름이 중복됩니다: 'x'\n"},
@@ -115,9 +131,13 @@ TEST(Declarations, FoldedValues) {
     const Symbol* g = findSymbol("g");
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->initKind, c.kind) << c.declaration;
-    if (c.kind == kInitInteger) EXPECT_EQ(g->initValue, c.value) << c.declaration;
-    if (c.kind == kInitFloat) EXPECT_EQ(std::bit_cast<double>(g->initValue), c.real) << c.declaration;
-    if (c.kind == kInitString) EXPECT_STREQ(g->initText, c.text) << c.declaration;
+    if (c.kind == kInitInteger) {
+      EXPECT_EQ(g->initValue, c.value) << c.declaration;
+    } else if (c.kind == kInitFloat) {
+      EXPECT_EQ(std::bit_cast<double>(g->initValue), c.real) << c.declaration;
+    } else {
+      EXPECT_STREQ(g->initText, c.text) << c.declaration;
+    }
   }
 }
 

@@ -59,6 +59,10 @@ std::vector<FaultCase> faultCases() {
          emitStore(a, a, kInteger);
          currentFunction().instrs.back().dest = a;
        }, "결과가 없는 명령"},
+      {"address of a variable that is not a local", [] {
+         SymbolId stray = newSymbol(SymbolKind::Variable, "떠돌이", kInteger);
+         emitLocalAddress(referenceTo(kInteger), stray);
+       }, "지역 목록에 없습니다"},
       {"call beyond the argument pool", [] {
          emitCall(kNoTemp, "g", kNoTemp, false, -1, {});
          currentFunction().instrs.back().argStart = 100;

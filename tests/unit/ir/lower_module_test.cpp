@@ -92,5 +92,86 @@ TEST(LowerModule, TooManyDistinctStrings) {
   EXPECT_EQ(irModule().stringTable.size(), 100u);
 }
 
+// Many constructs together, nested into each other: the lowered module must pass the
+// verifier (temps defined before use on every path through the text, labels unique, jumps to
+// labels of their own function, addresses only of listed locals).
+TEST(LowerModule, EveryConstructTogetherVerifies) {
+  const char* program = R"SOP(묶음 점은 정수 x, 정수 y.
+합침 칸은 정수 정, 실수 실.
+나열 방향은 { 위, 아래, 왼쪽 }
+문자열 이름 = "솝".
+정수 횟수 = 3.
+
+[점 p 정수 d를 옮기기]는 -> 점 {
+    점 q = p.
+    q의 x += d.
+    반환 q.
+}
+
+[정수[] s 합하기]는 -> 정수 {
+    정수 합 = 0.
+    반복 (정수 i는 0부터 s의 길이 전까지) {
+        합 += s[i].
+    }
+    반환 합.
+}
+
+[정수 x 검사]는 -> 정수 결과 {
+    x < 0 이면 { 반환 오류(1). }
+    반환 x * 2.
+}
+
+[정수 x 이중검사]는 -> 정수 결과 {
+    정수 a = 시도 검사(x).
+    정수 b = 시도 검사(a).
+    반환 a + b.
+}
+
+[정수 n ... 모으기]는 -> 정수 {
+    정수 t = 0.
+    반복 (정수 i = 0 : i < n : i += 1) { t += 가변인자(i). }
+    반환 t.
+}
+
+[시작하기]는 -> 정수 {
+    정수[8] 배열.
+    반복 (정수 i는 0부터 7까지) { 배열[i] = i * i. }
+    정수[] 조각 = 배열[2:6].
+    정수 합 = 합하기(조각) + 합하기(배열[:]) + 합하기(배열).
+    점 p.
+    p의 x = 1.
+    p의 y = 2.
+    점 q = 옮기기(p, 3를).
+    점 참조 r = &q.
+    r->y = r->x ? 5 : 6.
+    정수 결과 e = 이중검사(합).
+    정수 값 = e 혹은 0.
+    값 += 검사(-1) 혹은 7.
+    정수 k = 0.
+    k < 100 동안 {
+        갈래 (k % 3) {
+            경우 0: { k += 1. 계속. }
+            경우 1: { k += 2. 탈출. }
+            기본: { k += 3. }
+        }
+        k > 50 그리고 값 > 0 이면 { 탈출. } 아니면 k == 7 또는 아닌 값 이면 { k += 1. }
+    }
+    반복하기 { k -= 1. } (k > 0) 동안.
+    실수 f = (k로 실수) * 1.5.
+    짧은실수 g = (f로 짧은실수).
+    문자열 s = "글자 \{k}".
+    정수 m = 모으기(3, k, 값, (g로 정수)).
+    칸 c.
+    c의 실 = f.
+    방향 d = 아래.
+    반환 합 + 값 + q의 y + m + d + 크기(칸) + (s[0:2]의 길이).
+}
+)SOP";
+  ASSERT_EQ(lowerSource(program), "");
+  EXPECT_EQ(irModule().functions.size(), 6u);
+  // The same program without inlining verifies too.
+  ASSERT_EQ(lowerSource(program, "", true), "");
+}
+
 }  // namespace
 }  // namespace sop::test

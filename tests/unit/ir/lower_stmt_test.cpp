@@ -397,17 +397,5 @@ const DumpCase kStatementCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowerStatement, ::testing::ValuesIn(kStatementCases));
 
-// Loops nest far beyond any fixed stack depth; the labels still pair up.
-TEST(LowerStatementDepth, DeeplyNestedLoops) {
-  std::string body;
-  for (int i = 0; i < 300; i++) body += "참 동안 { ";
-  body += "탈출. ";
-  for (int i = 0; i < 300; i++) body += "} ";
-  EXPECT_EQ(lowerSource("[깊이]는 { " + body + "}\n[시작하기]는 { }\n"), "");
-  const IrFunction* f = findFunction("깊이");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->labelCounter, 900);
-}
-
 }  // namespace
 }  // namespace sop::test

@@ -109,7 +109,11 @@ TEST(Expressions, PrefixOperators) {
        "  left: Unary \"아닌\"\n"
        "    operand: BoolLit value=1\n"
        "  right: BoolLit value=0\n"},
-      {"-a[0]", "Unary \"-\"\n  operand: Index\n    base: Name \"a\"\n    index: IntLit \"0\" value=0\n"},
+      {"-a[0]",
+       "Unary \"-\"\n"
+       "  operand: Index\n"
+       "    base: Name \"a\"\n"
+       "    index: IntLit \"0\" value=0\n"},
       {"시도 읽기(f)",
        "Try\n"
        "  operand: Call\n"
@@ -143,9 +147,17 @@ TEST(Expressions, ConversionsAndPostfix) {
        "    arg: Name \"x\"\n"
        "  type: RefType\n"
        "    of: NamedType \"점\"\n"},
-      {"-x 로 실수", "Unary \"-\"\n  operand: Cast\n    operand: Name \"x\"\n    type: BuiltinType \"실수\"\n"},
+      {"-x 로 실수",
+       "Unary \"-\"\n"
+       "  operand: Cast\n"
+       "    operand: Name \"x\"\n"
+       "    type: BuiltinType \"실수\"\n"},
       {"x를", "Name \"x를\"\n"},  // another attached particle stays part of the name
-      {"a[1:3]", "Slice\n  base: Name \"a\"\n  from: IntLit \"1\" value=1\n  to: IntLit \"3\" value=3\n"},
+      {"a[1:3]",
+       "Slice\n"
+       "  base: Name \"a\"\n"
+       "  from: IntLit \"1\" value=1\n"
+       "  to: IntLit \"3\" value=3\n"},
       {"a[:n]", "Slice\n  base: Name \"a\"\n  to: Name \"n\"\n"},
       {"a[1:]", "Slice\n  base: Name \"a\"\n  from: IntLit \"1\" value=1\n"},
       {"a[:]", "Slice\n  base: Name \"a\"\n"},
@@ -341,8 +353,8 @@ TEST(Expressions, Errors) {
       {"a[1 : 2 3]", 16, "식 뒤에 '3'이(가) 남았습니다"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(test::statementError(std::string("정수 x = ") + c.expr + "."), test::at2(c.column, c.message))
-        << c.expr;
+    std::string statement = std::string("정수 x = ") + c.expr + ".";
+    EXPECT_EQ(test::statementError(statement), test::at2(c.column, c.message)) << c.expr;
   }
 }
 
@@ -350,7 +362,8 @@ TEST(Expressions, DeepNestingIsAnErrorNotACrash) {
   std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
   const std::string tooDeep = "식이나 블록이 너무 깊게 중첩되어 있습니다\n";
   auto endsTooDeep = [&](const std::string& error) {
-    return error.size() > tooDeep.size() && error.compare(error.size() - tooDeep.size(), tooDeep.size(), tooDeep) == 0;
+    return error.size() > tooDeep.size() &&
+           error.compare(error.size() - tooDeep.size(), tooDeep.size(), tooDeep) == 0;
   };
   EXPECT_TRUE(endsTooDeep(test::statementError("정수 x = " + deep + ".")));
   std::string minuses;
@@ -362,8 +375,8 @@ TEST(Expressions, DeepNestingIsAnErrorNotACrash) {
   for (int i = 0; i < 2000; ++i) types += "[";
   EXPECT_TRUE(endsTooDeep(test::statementError("상수 " + types + " f.")));
   // Moderate nesting is fine.
-  EXPECT_EQ(test::statementError("정수 x = " + std::string(60, '(') + "1" + std::string(60, ')') + "."),
-            "no error");
+  std::string moderate = std::string(60, '(') + "1" + std::string(60, ')');
+  EXPECT_EQ(test::statementError("정수 x = " + moderate + "."), "no error");
 }
 
 }  // namespace

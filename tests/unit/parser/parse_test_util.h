@@ -22,8 +22,19 @@ inline NodeId parseSource(const std::string& source, const std::string& path = k
   return parseFile();
 }
 
+// The dump helpers below return the diagnostic line instead when parsing fails, so that a
+// failing expectation shows it.
+template <typename F>
+std::string dumpOrError(F dump) {
+  try {
+    return dump();
+  } catch (const FatalExit& fatal) {
+    return fatal.text;
+  }
+}
+
 // A fresh parser, then the file's declarations dumped one after another.
-inline std::string dumpSource(const std::string& source, bool positions = false) {
+inline std::string dumpSourceOrThrow(const std::string& source, bool positions = false) {
   initParser();
   NodeId file = parseSource(source);
   std::string out;
@@ -33,10 +44,14 @@ inline std::string dumpSource(const std::string& source, bool positions = false)
   return out;
 }
 
+inline std::string dumpSource(const std::string& source, bool positions = false) {
+  return dumpOrError([&] { return dumpSourceOrThrow(source, positions); });
+}
+
 // The diagnostic line of parsing `source` in a fresh parser, or "no error".
 inline std::string errorOf(const std::string& source) {
   try {
-    dumpSource(source);
+    dumpSourceOrThrow(source);
   } catch (const FatalExit& fatal) {
     return fatal.text;
   }
@@ -50,21 +65,28 @@ inline std::string inFunction(const std::string& statements, const std::string& 
 }
 
 // The statements of the body, dumped.
-inline std::string dumpStatements(const std::string& statements, const std::string& before = "",
-                                  bool positions = false) {
+inline std::string dumpStatementsOrThrow(const std::string& statements,
+                                         const std::string& before, bool positions) {
   initParser();
   NodeId file = parseSource(inFunction(statements, before));
   const Node& f = node(file);
   NodeId func = childAt(f.list2Start, f.list2Count - 1);
   const Node& body = node(node(func).child2);
   std::string out;
-  for (int64_t i = 0; i < body.listCount; ++i) out += dumpTree(childAt(body.listStart, i), {positions});
+  for (int64_t i = 0; i < body.listCount; ++i) {
+    out += dumpTree(childAt(body.listStart, i), {positions});
+  }
   return out;
+}
+
+inline std::string dumpStatements(const std::string& statements, const std::string& before = "",
+                                  bool positions = false) {
+  return dumpOrError([&] { return dumpStatementsOrThrow(statements, before, positions); });
 }
 
 inline std::string statementError(const std::string& statements, const std::string& before = "") {
   try {
-    dumpStatements(statements, before);
+    dumpStatementsOrThrow(statements, before, false);
   } catch (const FatalExit& fatal) {
     return fatal.text;
   }
@@ -74,12 +96,14 @@ inline std::string statementError(const std::string& statements, const std::stri
 // An expression parsed as the initialiser of `정수 x = …` in a function body.
 inline std::string dumpExpr(const std::string& expr, const std::string& before = "",
                             bool positions = false) {
-  initParser();
-  NodeId file = parseSource(inFunction("정수 x = " + expr + ".", before));
-  const Node& f = node(file);
-  NodeId func = childAt(f.list2Start, f.list2Count - 1);
-  const Node& body = node(node(func).child2);
-  return dumpTree(node(childAt(body.listStart, 0)).child2, {positions});
+  return dumpOrError([&] {
+    initParser();
+    NodeId file = parseSource(inFunction("정수 x = " + expr + ".", before));
+    const Node& f = node(file);
+    NodeId func = childAt(f.list2Start, f.list2Count - 1);
+    const Node& body = node(node(func).child2);
+    return dumpTree(node(childAt(body.listStart, 0)).child2, {positions});
+  });
 }
 
 // The expected diagnostic for a statement snippet: line 2, the given column.

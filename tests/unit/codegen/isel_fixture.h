@@ -1,0 +1,241 @@
+// Shared set-up of the code-generation tests: IR functions built by hand with the IR
+// builder, generated into codeBuf, and read back as Intel-syntax assembly through LLVM's
+// disassembler; whole programs written as executables and run under Wine.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "checker/symbols.h"
+#include "checker/types.h"
+#include "codegen/codegen.h"
+#include "codegen/encoder.h"
+#include "image/imports.h"
+#include "image/pe_writer.h"
+#include "image/program.h"
+#include "ir/ir.h"
+#include "platform/settings.h"
+#include "platform/text_arena.h"
+
+namespace sop::testing {
+
+inline std::string runCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+inline bool haveTool(const char* name) {
+  return runCommand(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes") == "yes\n";
+}
+
+// A scratch directory for one test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/sop-codegen-XXXXXX";
+    char* made = mkdtemp(pattern);
+    path_ = made ? made : "/tmp";
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The instructions of codeBuf[from, to), one per line, as llvm-objdump prints them in Intel
+// syntax, with addresses relative to `from` and without symbol annotations.
+inline std::string disassemble(int64_t from, int64_t to) {
+  ScratchDir dir;
+  std::string bin = dir / "code.bin", obj = dir / "code.o";
+  std::ofstream(bin, std::ios::binary)
+      .write(reinterpret_cast<const char*>(codeBuf.data + from), to - from);
+  std::string listing = runCommand("llvm-objcopy-14 -I binary -O elf64-x86-64 " + bin + " " +
+                                   obj + " && llvm-objdump-14 -D -z -j .data -M intel "
+                                   "--no-show-raw-insn " + obj);
+  std::string text;
+  size_t pos = 0;
+  bool inCode = false;
+  while (pos < listing.size()) {
+    size_t eol = listing.find('\n', pos);
+    if (eol == std::string::npos) eol = listing.size();
+    std::string line = listing.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (line.find("<_binary_") != std::string::npos && line.back() == ':') {
+      inCode = true;
+      continue;
+    }
+    size_t colon = line.find(':');
+    if (!inCode || colon == std::string::npos || line.find('\t') == std::string::npos) continue;
+    std::string insn = line.substr(colon + 1);
+    size_t note = insn.find(" <");
+    if (note != std::string::npos) insn.erase(note);
+    std::string clean;
+    for (char c : insn) {
+      bool space = c == '\t' || c == ' ';
+      if (!space)
+        clean += c;
+      else if (!clean.empty() && clean.back() != ' ')
+        clean += ' ';
+    }
+    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+    if (!clean.empty()) text += clean + "\n";
+  }
+  return text;
+}
+
+// Patches the jumps whose labels are defined, leaving calls to functions that are not part
+// of the test at rel32 0.
+inline void patchKnownLabels() {
+  for (const Fixup& f : labelFixups) {
+    int64_t target = labelOffset(f.name);
+    if (target >= 0) patchU32(codeBuf, f.position, static_cast<uint64_t>(target - f.position - 4));
+  }
+}
+
+class CodegenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initTypeTable();
+    resetSymbols();
+    resetIr();
+    resetEncoder();
+    resetCodegen();
+    resetImports();
+    resetImageData();
+    resetSettings();
+  }
+
+  SymbolId variable(const char* name, TypeId type, StorageClass storage) {
+    SymbolId s = newSymbol(SymbolKind::Variable, name, type);
+    symbolAt(s).storage = storage;
+    return s;
+  }
+
+  // Begins function `name` with parameters of the given types (named p0, p1, ...) and makes
+  // it current; returns its index. The parameter symbols are params_.
+  int64_t begin(const char* name, std::vector<TypeId> paramTypes, TypeId ret = kNoType,
+                bool variadic = false) {
+    TypeId type = functionType(paramTypes, ret, variadic);
+    SymbolId f = newSymbol(SymbolKind::Function, name, type);
+    symbolAt(f).paramCount = static_cast<int64_t>(paramTypes.size());
+    int64_t index = beginFunction(f, name);
+    IrFunction& fn = currentFunction();
+    params_.clear();
+    for (size_t i = 0; i < paramTypes.size(); i++) {
+      std::string pname = "p" + std::to_string(i);
+      SymbolId p = variable(saveText(pname), paramTypes[i], StorageClass::Param);
+      params_.push_back(p);
+      fn.locals.push_back(p);
+    }
+    fn.paramCount = static_cast<int64_t>(paramTypes.size());
+    fn.returnType = ret;
+    fn.isVariadic = variadic;
+    return index;
+  }
+
+  SymbolId local(const char* name, TypeId type) {
+    SymbolId s = variable(name, type, StorageClass::Local);
+    currentFunction().locals.push_back(s);
+    return s;
+  }
+
+  // The value of parameter i (지역주소 + 적재).
+  Temp param(int64_t i) {
+    SymbolId p = params_[i];
+    TypeId t = symbolAt(p).type;
+    return emitLoad(t, emitLocalAddress(referenceTo(t), p));
+  }
+
+  Temp loadLocal(SymbolId l) {
+    TypeId t = symbolAt(l).type;
+    return emitLoad(t, emitLocalAddress(referenceTo(t), l));
+  }
+
+  void storeLocal(SymbolId l, Temp v) {
+    TypeId t = symbolAt(l).type;
+    emitStore(emitLocalAddress(referenceTo(t), l), v, t);
+  }
+
+  // Ends the current function with its trailing 반환.
+  void end() {
+    emitReturn(kNoTemp);
+    endFunction();
+  }
+
+  // Generates function `index` and returns its code as assembly text.
+  std::string generate(int64_t index) {
+    sizeSymbolTables(symbolCount());
+    int64_t from = codeLength();
+    generateFunction(irModule().functions[index]);
+    int64_t to = codeLength();
+    patchKnownLabels();
+    return disassemble(from, to);
+  }
+
+  std::vector<SymbolId> params_;
+};
+
+// A whole program: the two runtime routines the start stub calls (empty here), a 시작하기 of
+// the given type whose body the caller builds, and the writing and running of the result.
+class ProgramTest : public CodegenTest {
+ protected:
+  // Adds the empty runtime routines and begins 시작하기 returning `ret`.
+  int64_t beginProgram(TypeId ret = kInteger, std::vector<TypeId> params = {}) {
+    for (const char* routine : {"__솝_예외설치", "__솝_출력비우기"}) {
+      begin(routine, {});
+      end();
+    }
+    int64_t index = begin("시작하기", params, ret);
+    irModule().entrySymbol = currentFunction().symbol;
+    return index;
+  }
+
+  // Declares an imported function for the module's externs.
+  SymbolId importFunction(const char* name, std::vector<TypeId> params, TypeId ret,
+                          bool variadic = false) {
+    SymbolId s = newSymbol(SymbolKind::Function, name, functionType(params, ret, variadic));
+    symbolAt(s).importName = name;
+    symbolAt(s).isExternal = 1;
+    IrModule& m = irModule();
+    m.externIndex.emplace(name, static_cast<int64_t>(m.externs.size()));
+    m.externs.push_back(s);
+    return s;
+  }
+
+  struct RunResult {
+    int exitCode;
+    std::string output;
+  };
+
+  // generateProgram, writeImage, and a run under Wine with the given arguments.
+  RunResult buildAndRun(const std::string& args = "") {
+    generateProgram();
+    std::string exe = dir_ / "prog.exe";
+    EXPECT_TRUE(writeImage(exe));
+    RunResult r;
+    r.output = runCommand("env WINEDEBUG=-all wine " + exe + " " + args + " 2>&1", &r.exitCode);
+    return r;
+  }
+
+  ScratchDir dir_;
+};
+
+}  // namespace sop::testing
