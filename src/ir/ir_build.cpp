@@ -1,6 +1,7 @@
 // Construction of the IR: the state of the stage, temps, labels, the string table and one
 // append operation per opcode. Every append goes to the current function.
 #include <algorithm>
+#include <charconv>
 
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
@@ -50,7 +51,15 @@ TypeId tempType(Temp t) { return currentFunction().tempTypes[t]; }
 const char* newLabel(const char* base) {
   IrFunction& f = currentFunction();
   f.labelCounter++;
-  std::string label = formatText(".%s.%s%lld", f.name, base, static_cast<long long>(f.labelCounter));
+  // ".%s.%s%lld" without printf: functions make many labels.
+  std::string label;
+  label.reserve(64);
+  label += '.';
+  label += f.name;
+  label += '.';
+  label += base;
+  char digits[24];
+  label.append(digits, std::to_chars(digits, digits + sizeof digits, f.labelCounter).ptr);
   return saveText(label);
 }
 

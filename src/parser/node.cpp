@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
-#include <new>
-#include <type_traits>
 
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
@@ -16,14 +14,8 @@ namespace {
 constexpr int64_t kBlockShift = 12;
 constexpr int64_t kBlockSize = int64_t{1} << kBlockShift;
 
-// Blocks are raw storage: each node is constructed once, when it is made.
-struct BlockFree {
-  void operator()(Node* block) const { ::operator delete(block); }
-};
-static_assert(std::is_trivially_destructible_v<Node>);
-
 struct NodePool {
-  std::vector<std::unique_ptr<Node, BlockFree>> blocks;
+  std::vector<std::unique_ptr<Node[]>> blocks;
   int64_t count = 0;
   std::vector<NodeId> childList;
 };
@@ -51,11 +43,11 @@ const char* nodeKindName(NodeKind kind) {
 }
 
 NodeId newNode(NodeKind kind) {
-  if (pool.count % kBlockSize == 0) {
-    pool.blocks.emplace_back(static_cast<Node*>(::operator new(sizeof(Node) * kBlockSize)));
-  }
+  // A new block is filled with initial nodes in one sweep, which is faster than making
+  // each node's memory resident when it is first written.
+  if (pool.count % kBlockSize == 0) pool.blocks.emplace_back(new Node[kBlockSize]);
   NodeId id = pool.count++;
-  Node& n = *new (pool.blocks[id >> kBlockShift].get() + (id & (kBlockSize - 1))) Node{};
+  Node& n = pool.blocks[id >> kBlockShift][id & (kBlockSize - 1)];
   n.kind = kind;
   const Token& at = tokenAt(parser.cursor);
   n.line = at.line;
@@ -68,7 +60,7 @@ Node& node(NodeId id) {
   if (id < 0 || id >= pool.count) {
     internalError("노드 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));
   }
-  return pool.blocks[id >> kBlockShift].get()[id & (kBlockSize - 1)];
+  return pool.blocks[id >> kBlockShift][id & (kBlockSize - 1)];
 }
 
 int64_t nodeCount() { return pool.count; }

@@ -180,11 +180,16 @@ class CodegenTest : public ::testing::Test {
     endFunction();
   }
 
+  // Generates function `index`; the tables of codegenState then describe it.
+  void compile(int64_t index) {
+    sizeSymbolTables(symbolCount());
+    generateFunction(irModule().functions[index]);
+  }
+
   // Generates function `index` and returns its code as assembly text.
   std::string generate(int64_t index) {
-    sizeSymbolTables(symbolCount());
     int64_t from = codeLength();
-    generateFunction(irModule().functions[index]);
+    compile(index);
     int64_t to = codeLength();
     patchKnownLabels();
     return disassemble(from, to);

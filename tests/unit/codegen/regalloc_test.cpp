@@ -96,7 +96,7 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
         break;
     }
     end();
-    generate(f);
+    compile(f);
     EXPECT_EQ(tempFacts(k).immFolded, c.folds);
     if (c.folds) EXPECT_EQ(tempFacts(k).immValue, c.value);
     expectVerified();
@@ -128,7 +128,7 @@ TEST_F(Regalloc, PromotableLocals) {
   storeLocal(plain, fresh());
   use(loadLocal(plain));
   end();
-  generate(f);
+  compile(f);
   EXPECT_TRUE(localFacts(plain).promotable);
   EXPECT_GE(localFacts(plain).localIntReg, 0);
 
@@ -138,7 +138,7 @@ TEST_F(Regalloc, PromotableLocals) {
   storeLocal(escaped, fresh());
   use(emitLocalAddress(referenceTo(kInteger), escaped));
   end();
-  generate(g);
+  compile(g);
   EXPECT_FALSE(localFacts(escaped).promotable);
   EXPECT_EQ(localFacts(escaped).localIntReg, -1);
 
@@ -148,7 +148,7 @@ TEST_F(Regalloc, PromotableLocals) {
   storeLocal(punned, fresh());
   emitReturn(emitLoad(kMidInteger, emitLocalAddress(referenceTo(kMidInteger), punned)));
   end();
-  generate(h);
+  compile(h);
   EXPECT_FALSE(localFacts(punned).promotable);
 
   // 긴정수 and 정수 are the same type: still promotable.
@@ -157,7 +157,7 @@ TEST_F(Regalloc, PromotableLocals) {
   storeLocal(same, fresh());
   emitReturn(emitLoad(kLongInteger, emitLocalAddress(referenceTo(kLongInteger), same)));
   end();
-  generate(k);
+  compile(k);
   EXPECT_TRUE(localFacts(same).promotable);
 
   // A parameter of a variadic function stays in its home slot.
@@ -165,7 +165,7 @@ TEST_F(Regalloc, PromotableLocals) {
   use(param(0));
   use(param(0));
   end();
-  generate(v);
+  compile(v);
   EXPECT_FALSE(localFacts(params_[0]).promotable);
 
   // A struct local never lives in a register.
@@ -175,7 +175,7 @@ TEST_F(Regalloc, PromotableLocals) {
   SymbolId st = local("s", pair);
   use(emitLocalAddress(referenceTo(pair), st));
   end();
-  generate(s);
+  compile(s);
   EXPECT_FALSE(localFacts(st).promotable);
 }
 
@@ -193,7 +193,7 @@ TEST_F(Regalloc, SpillsTheIntervalThatEndsLast) {
       for (int i = 0; i < 8; i++) use(v[i]);  // v7 ends last
     }
     end();
-    generate(f);
+    compile(f);
     for (int i = 0; i < 7; i++) {
       bool spilled = newEndsFirst && i == 0;
       EXPECT_EQ(tempFacts(v[i]).tempIntReg, spilled ? -1 : intRegs[i]) << "v" << i;
@@ -212,7 +212,7 @@ TEST_F(Regalloc, TouchingIntervalsDoNotShare) {
   emitCall(b, "GetTickCount64", kNoTemp, true, kNoType, {a});  // a's last use, b's start
   use(b);
   end();
-  generate(f);
+  compile(f);
   ASSERT_GE(tempFacts(a).tempIntReg, 0);
   ASSERT_GE(tempFacts(b).tempIntReg, 0);
   EXPECT_NE(tempFacts(a).tempIntReg, tempFacts(b).tempIntReg);
@@ -241,7 +241,7 @@ TEST_F(Regalloc, LivenessCoversLoops) {
   emitLabel(done);
   use(before);
   end();
-  generate(f);
+  compile(f);
   const Candidate& c = codegenState.candidates[tempFacts(before).candIndex];
   EXPECT_LT(c.start, headIndex);
   EXPECT_GT(c.end, jumpIndex);
@@ -295,7 +295,7 @@ TEST_F(Regalloc, VerifierReportsOverlap) {
   use(a);
   use(b);
   end();
-  generate(f);
+  compile(f);
   expectVerified();
   codegenState.candidates[tempFacts(b).candIndex].regIndex =
       codegenState.candidates[tempFacts(a).candIndex].regIndex;
@@ -335,7 +335,7 @@ TEST_F(Regalloc, VerifierAcceptsBusyFunction) {
   for (SymbolId l : locals)
     if (!isFloat(symbolAt(l).type)) use(loadLocal(l));
   end();
-  generate(f);
+  compile(f);
   EXPECT_GT(codegenState.savedIntCount, 0);
   EXPECT_GT(codegenState.savedXmmCount, 0);
   expectVerified();

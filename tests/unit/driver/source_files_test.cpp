@@ -109,7 +109,8 @@ class Compilation : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = dir_ / "root";
-    dir_.write("root/표준/기본.sop", "정수 표준값 = 1.\n");
+    // One declaration, and the entry function the checker looks for.
+    dir_.write("root/표준/기본.sop", "[시작하기]는 {\n}\n");
     variable_.emplace(&root_);
   }
 
@@ -162,12 +163,15 @@ TEST_F(Compilation, CyclesLoadEachFileOnce) {
   EXPECT_EQ(declarationFiles(), (std::vector<std::string>{library(), other, main}));
 }
 
-// Paths are compared as strings: one file under two spellings is loaded twice.
+// Paths are compared as strings: one file under two spellings is loaded twice, and its
+// declarations then clash in the checker.
 TEST_F(Compilation, OneFileUnderTwoPathsIsLoadedTwice) {
   std::string main = write("main.sop", "포함 \"lib.sop\"\n포함 \"sub/../lib.sop\"\n");
-  write("lib.sop", "정수 값 = 1.\n");
+  std::string lib = write("lib.sop", "정수 값 = 1.\n");
   write("sub/.keep", "");
-  ASSERT_EQ(runCompiler({"sopc", main, "--check"}), 0);
+  FatalExit fatal = compileFailing(main);
+  EXPECT_EQ(fatal.exitCode, 1);
+  EXPECT_NE(fatal.text.find("이미 선언되었습니다"), std::string::npos) << fatal.text;
   EXPECT_EQ(loadedFiles.size(), 4u);
   EXPECT_EQ(programDecls.size(), 3u);  // the library's and lib.sop's twice
 }

@@ -1,0 +1,246 @@
+// Instruction selection rules, on functions built by hand and decoded by llvm-objdump.
+#include "isel_fixture.h"
+
+namespace sop::testing {
+namespace {
+
+class Isel : public CodegenTest {
+ protected:
+  // if (p0 <name> p1) return 1 else return 2, on parameters of type t.
+  int64_t compareAndBranch(const char* fname, TypeId t, const char* name) {
+    int64_t f = begin(fname, {t, t}, kInteger);
+    Temp c = emitCompare(name, param(0), param(1), t);
+    const char* yes = newLabel("참");
+    const char* no = newLabel("거짓");
+    emitBranch(c, yes, no);
+    emitLabel(yes);
+    emitReturn(emitConst(kInteger, 1));
+    emitLabel(no);
+    emitReturn(emitConst(kInteger, 2));
+    end();
+    return f;
+  }
+
+  // The lines from the first one that starts with `first`, `count` of them.
+  static std::string linesFrom(const std::string& code, const std::string& first, int count) {
+    size_t at = code.find(first);
+    if (at == std::string::npos) return "(없음: " + first + ")";
+    if (at > 0 && code[at - 1] != '\n') at = code.find("\n" + first) + 1;
+    size_t end = at;
+    for (int i = 0; i < count && end != std::string::npos; i++) end = code.find('\n', end) + 1;
+    return code.substr(at, end - at);
+  }
+
+  // Only the mnemonics, one per line: jump targets differ with the code around them.
+  static std::string mnemonics(const std::string& lines) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < lines.size()) {
+      size_t eol = lines.find('\n', pos);
+      std::string line = lines.substr(pos, eol - pos);
+      out += line.substr(0, line.find(' ')) + "\n";
+      pos = eol + 1;
+    }
+    return out;
+  }
+};
+
+TEST_F(Isel, IntegerCompareFusesWithTheBranch) {
+  std::string code = generate(compareAndBranch("정수비교", kInteger, "lt"));
+  EXPECT_EQ(mnemonics(linesFrom(code, "cmp ", 3)), "cmp\njl\njmp\n") << code;
+  EXPECT_EQ(code.find("set"), std::string::npos) << code;
+}
+
+TEST_F(Isel, FloatCompareMakesAValueThenTests) {
+  std::string code = generate(compareAndBranch("실수비교", kReal, "flt"));
+  // flt compares the operands swapped and asks "above".
+  EXPECT_EQ(linesFrom(code, "ucomisd", 6),
+            "ucomisd xmm7, xmm6\nseta al\nmovzx rax, al\ntest rax, rax\njne ")
+      << code;
+  code = generate(compareAndBranch("실수같음", kShortReal, "feq"));
+  EXPECT_EQ(linesFrom(code, "ucomiss", 6),
+            "ucomiss xmm6, xmm7\nsete al\nsetnp cl\nmovzx rax, al\nmovzx rcx, cl\nand rax, rcx\n")
+      << code;
+}
+
+TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
+  TypeId ref = referenceTo(kVoid);
+  struct Case {
+    int64_t bytes;
+    const char* body;
+  };
+  const Case cases[] = {
+      {16,
+       "mov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\n"
+       "mov rax, qword ptr [rcx + 8]\nmov qword ptr [rdx + 8], rax\n"},
+      {13,
+       "mov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\n"
+       "movzx rax, byte ptr [rcx + 8]\nmov byte ptr [rdx + 8], al\n"
+       "movzx rax, byte ptr [rcx + 9]\nmov byte ptr [rdx + 9], al\n"
+       "movzx rax, byte ptr [rcx + 10]\nmov byte ptr [rdx + 10], al\n"
+       "movzx rax, byte ptr [rcx + 11]\nmov byte ptr [rdx + 11], al\n"
+       "movzx rax, byte ptr [rcx + 12]\nmov byte ptr [rdx + 12], al\n"},
+      // 17 words in a loop, no tail.
+      {136,
+       "mov r8d, 17\nmov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\nadd rcx, 8\n"
+       "add rdx, 8\nsub r8, 1\njne "},
+      // 16 words, then 3 bytes after the loop from the advanced pointers.
+      {131,
+       "mov r8d, 16\nmov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\nadd rcx, 8\n"
+       "add rdx, 8\nsub r8, 1\njne "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    int64_t f = begin(saveText("복사" + std::to_string(c.bytes)), {ref, ref});
+    emitCopyMemory(param(0), param(1), c.bytes);
+    end();
+    std::string code = generate(f);
+    size_t start = code.find("mov rdx, rbx\n");  // destination, after the source in rcx
+    ASSERT_NE(start, std::string::npos) << code;
+    std::string body = code.substr(start + 13);
+    EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
+    if (c.bytes == 136) EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
+    if (c.bytes == 131)
+      EXPECT_NE(body.find("movzx rax, byte ptr [rcx + 2]\nmov byte ptr [rdx + 2], al\nmov eax, 0"),
+                std::string::npos)
+          << code;
+  }
+}
+
+TEST_F(Isel, FloatNegationFlipsTheSignBit) {
+  for (TypeId t : {kReal, kShortReal}) {
+    int64_t f = begin(t == kReal ? "반전64" : "반전32", {t}, t);
+    emitReturn(emitNegate(t, param(0)));
+    end();
+    std::string code = generate(f);
+    const char* flip = t == kReal ? "movabs rcx, -9223372036854775808\nxor rax, rcx\n"
+                                  : "mov ecx, 2147483648\nxor rax, rcx\n";
+    EXPECT_NE(code.find(flip), std::string::npos) << code;
+  }
+}
+
+TEST_F(Isel, DivisionsAndTheirNormalisation) {
+  struct Case {
+    const char* name;
+    TypeId type;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"sdiv", kMidInteger, "cqo\nidiv rcx\nmovsxd rax, eax\n"},
+      {"srem", kInteger, "cqo\nidiv rcx\nmov rax, rdx\n"},
+      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rcx\nmov eax, eax\n"},
+      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rcx\nmov rax, rdx\nmovzx rax, al\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t f = begin(saveText(std::string("나눗셈") + c.name), {c.type}, c.type);
+    Temp seven = emitConst(c.type, 7);
+    emitReturn(emitBinary(c.type, c.name, seven, param(0)));
+    end();
+    std::string code = generate(f);
+    EXPECT_NE(code.find(c.code), std::string::npos) << code;
+  }
+}
+
+TEST_F(Isel, TruncatesFoldedConstantsForNarrowLocals) {
+  EXPECT_EQ(truncConst(300, kSmallInteger), 44);
+  EXPECT_EQ(truncConst(200, kSmallInteger), -56);
+  EXPECT_EQ(truncConst(200, kUnsignedSmall), 200);
+  EXPECT_EQ(truncConst(-1, kUnsignedMid), 4294967295);
+  EXPECT_EQ(truncConst(-1, kInteger), -1);
+  EXPECT_EQ(truncConst(65535, kShortInteger), -1);
+
+  int64_t f = begin("좁은지역", {}, kSmallInteger);
+  SymbolId x = local("x", kSmallInteger);
+  storeLocal(x, emitConst(kSmallInteger, 300));
+  Temp first = loadLocal(x);
+  emitCall(kNoTemp, "받기", kNoTemp, false, kNoType, {first});
+  storeLocal(x, emitConst(kSmallInteger, 200));
+  emitReturn(loadLocal(x));
+  end();
+  std::string code = generate(f);
+  ASSERT_GE(localFacts(x).localIntReg, 0);
+  EXPECT_NE(code.find("mov ebx, 44\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov rbx, -56\n"), std::string::npos) << code;
+}
+
+TEST_F(Isel, UnsignedToFloatTakesTheHalvingPathForTheTopBit) {
+  int64_t f = begin("부호없는변환", {kUnsignedInteger}, kReal);
+  emitReturn(emitConvert(kReal, "uitofp", param(0)));
+  end();
+  std::string code = generate(f);
+  EXPECT_EQ(mnemonics(linesFrom(code, "test rax, rax", 12)),
+            "test\njl\ncvtsi2sd\njmp\nmov\nmov\nand\nshr\nor\ncvtsi2sd\naddsd\nmovsd\n")
+      << code;
+  EXPECT_NE(code.find("mov rcx, rax\nmov edx, 1\nand rcx, rdx\nshr rax\nor rax, rcx\n"),
+            std::string::npos)
+      << code;
+  EXPECT_GE(labelOffset(".부호없는변환.u2f2"), 0);
+  EXPECT_GE(labelOffset(".부호없는변환.u2f2e"), 0);
+}
+
+TEST_F(Isel, CallResultsNarrowerThan64BitsAreExtended) {
+  int64_t f = begin("결과넓히기", {}, kInteger);
+  Temp u = newTemp(kUnsignedMid);
+  emitCall(u, "GetConsoleOutputCP", kNoTemp, true, kNoType, {});
+  Temp s = newTemp(kMidInteger);
+  emitCall(s, "SetConsoleOutputCP", kNoTemp, true, kNoType, {u});
+  emitReturn(emitConvert(kInteger, "sext", s));
+  end();
+  std::string code = generate(f);
+  EXPECT_NE(code.find("call qword ptr [rip]\nmov eax, eax\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("call qword ptr [rip]\nmovsxd rax, eax\n"), std::string::npos) << code;
+}
+
+TEST_F(Isel, VariadicCalleeGetsFloatsInBothRegisters) {
+  TypeId printfType = functionType({kString}, kMidInteger, true);
+  int64_t f = begin("가변호출", {kString, kReal});
+  emitCall(kNoTemp, "printf", kNoTemp, true, printfType, {param(0), param(1)});
+  emitCall(kNoTemp, "puts", kNoTemp, true, functionType({kReal}, kMidInteger, false),
+           {param(1), param(1)});
+  end();
+  std::string code = generate(f);
+  std::string first = code.substr(0, code.find("call"));
+  EXPECT_NE(first.find("movaps xmm1, xmm6\nmovq rdx, xmm6\n"), std::string::npos) << code;
+  std::string second = code.substr(code.find("call") + 4);
+  EXPECT_EQ(second.find("rdx"), std::string::npos) << code;  // not variadic: xmm only
+}
+
+// Calls between the program's own functions are direct; with hot swap they go through the
+// function's table slot, and 교체 rewrites that slot.
+TEST_F(Isel, HotSwapCallsThroughTheTable) {
+  for (bool swap : {false, true}) {
+    hotSwap = swap;
+    int64_t f = begin(swap ? "교체있음" : "교체없음", {});
+    emitCall(kNoTemp, "대상", kNoTemp, false, kNoType, {});
+    emitSwap("대상", emitFunctionAddress(functionType({}, kNoType, false), "다른", false));
+    end();
+    std::string code = generate(f);
+    std::string call = linesFrom(code, "call", 1);
+    EXPECT_EQ(call, swap ? "call qword ptr [rip]\n" : "call 0x12\n") << code;
+    EXPECT_NE(code.find("lea r11, [rip]\nmov qword ptr [r11], rax\n"), std::string::npos) << code;
+  }
+  size_t slotFixups = 0;
+  for (const Fixup& fx : codeFixups) slotFixups += fx.kind == FixupSwapSlot;
+  EXPECT_EQ(slotFixups, 3u);  // one call and both 교체
+  hotSwap = false;
+}
+
+// Every value the previous instruction left in rax is taken from there, but never across
+// a label.
+TEST_F(Isel, AccumulatorDoesNotCrossLabels) {
+  int64_t f = begin("라벨너머", {}, kInteger);
+  Temp v = newTemp(kInteger);
+  emitCall(v, "GetTickCount64", kNoTemp, true, kNoType, {});
+  const char* next = newLabel("다음");
+  emitLabel(next);
+  emitReturn(emitBinary(kInteger, "add", v, emitConst(kInteger, 3)));
+  end();
+  std::string code = generate(f);
+  EXPECT_FALSE(tempFacts(v).accTemp);
+  ASSERT_GE(tempFacts(v).tempIntReg, 0);
+  EXPECT_NE(code.find("mov rax, rbx\nadd rax, 3\n"), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace sop::testing
