@@ -208,7 +208,8 @@ std::string dumpFunction(const IrFunction& function);
 
 // Consistency of the module for tests: every operand temp defined before its use, every label
 // defined once in the program, every jump and branch to a label of its function, arguments
-// inside the pool, each function ending with 반환. Returns "" or the first fault found.
+// inside the pool, 지역주소 only of the function's listed locals, each function ending with a
+// 반환 without a value. Returns "" or the first fault found.
 std::string verifyModule();
 std::string verifyFunction(const IrFunction& function);
 

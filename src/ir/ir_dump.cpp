@@ -1,7 +1,6 @@
 // The text dump of the module (--dump-ir): externals, globals, strings, the entry, then each
 // function. Instruction lines come from the opcode table's operand texts.
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "ir/ir.h"
@@ -27,11 +26,12 @@ void appendTemp(std::string& out, Temp t) {
   appendInt(out, t);
 }
 
+// "0x" and 8 (narrow) or 16 upper-case hexadecimal digits.
 void appendHex(std::string& out, uint64_t bits, bool narrow) {
-  char buf[24];
-  int n = std::snprintf(buf, sizeof buf, narrow ? "0x%08llX" : "0x%016llX",
-                        static_cast<unsigned long long>(bits));
-  out.append(buf, n);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  int count = narrow ? 8 : 16;
+  out += "0x";
+  for (int i = count - 1; i >= 0; i--) out += kDigits[(bits >> (4 * i)) & 0xF];
 }
 
 bool isUnsigned64(TypeId type) {

@@ -17,7 +17,8 @@ struct FunctionCheck {
 
   bool fail(size_t at, const std::string& what) {
     if (fault.empty())
-      fault = formatText("%s: 명령 %zu: %s", f.name ? f.name : "(이름 없음)", at, what.c_str());
+      fault = formatText("%s: 명령 %lld: %s", f.name ? f.name : "(이름 없음)",
+                         static_cast<long long>(at), what.c_str());
     return false;
   }
 
@@ -26,8 +27,10 @@ struct FunctionCheck {
   bool read(size_t at, Temp t, IrRead how, const char* field) {
     if (how == IrRead::None) return true;
     if (t == kNoTemp && how == IrRead::OptionalTemp) return true;
-    if (!validTemp(t)) return fail(at, formatText("%s의 임시값 %%%lld이(가) 없습니다", field, static_cast<long long>(t)));
-    if (!defined[t]) return fail(at, formatText("%s의 임시값 %%%lld을(를) 정의 전에 씁니다", field, static_cast<long long>(t)));
+    long long n = static_cast<long long>(t);
+    if (!validTemp(t)) return fail(at, formatText("%s의 임시값 %%%lld이(가) 없습니다", field, n));
+    if (!defined[t])
+      return fail(at, formatText("%s의 임시값 %%%lld을(를) 정의 전에 씁니다", field, n));
     return true;
   }
 

@@ -61,7 +61,8 @@ void copyAggregateArguments(std::vector<Temp>& args, TypeId functionType) {
 
 Temp lowerCall(NodeId id) {
   const Node& n = node(id);
-  if (n.kind == NodeKind::Call && (n.checkFlags & kErrorConstruction)) return lowerErrorConstruction(id);
+  if (n.kind == NodeKind::Call && (n.checkFlags & kErrorConstruction))
+    return lowerErrorConstruction(id);
   if (n.kind == NodeKind::Call && (n.checkFlags & kVariadicAccess))
     return emitVarArg(lowerExpr(childAt(n.list2Start, 0)));
   bool indirect = n.symbol < 0;

@@ -29,8 +29,8 @@ const char* conversionName(TypeId s, TypeId d, bool sourceIsArray) {
   bool bothRefs = from.kind == TypeKind::Reference && to.kind == TypeKind::Reference;
   bool funcAndRef = (from.kind == TypeKind::Function && to.kind == TypeKind::Reference) ||
                     (from.kind == TypeKind::Reference && to.kind == TypeKind::Function);
-  if (typesEqual(s, d) || bothRefs || funcAndRef || (sourceIsArray && to.kind == TypeKind::Reference))
-    return "copy";
+  bool arrayToRef = sourceIsArray && to.kind == TypeKind::Reference;
+  if (typesEqual(s, d) || bothRefs || funcAndRef || arrayToRef) return "copy";
   if (from.kind == TypeKind::Integer && to.kind == TypeKind::Integer) {
     if (to.bits > from.bits) return extendName(from);
     if (to.bits < from.bits) return "trunc";
@@ -42,7 +42,8 @@ const char* conversionName(TypeId s, TypeId d, bool sourceIsArray) {
   if (from.kind == TypeKind::Float && to.kind == TypeKind::Float)
     return to.bits > from.bits ? "fpext" : "fptrunc";
   // Reference or function values to integers and back.
-  if (from.kind == TypeKind::Reference && to.kind == TypeKind::Integer && to.bits < 64) return "trunc";
+  if (from.kind == TypeKind::Reference && to.kind == TypeKind::Integer && to.bits < 64)
+    return "trunc";
   if (from.kind == TypeKind::Reference || from.bits == 64) return "copy";
   return extendName(from);
 }

@@ -50,7 +50,8 @@ int64_t internLiteral(std::string_view text, NodeId node) {
 
 SymbolId newHiddenLocal(TypeId type, const char* base) {
   irState.hiddenLocalCounter++;
-  std::string name = formatText("__%s%lld", base, static_cast<long long>(irState.hiddenLocalCounter));
+  std::string name =
+      formatText("__%s%lld", base, static_cast<long long>(irState.hiddenLocalCounter));
   SymbolId s = newVariable(saveText(name), type, StorageClass::Local);
   currentFunction().locals.push_back(s);
   return s;

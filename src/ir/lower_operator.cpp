@@ -1,5 +1,5 @@
-// Binary operators: 혹은 and the short-circuit 그리고/또는 (lower_result.cpp has 혹은),
-// comparisons, reference arithmetic and the arithmetic and bitwise operators.
+// Binary operators: the short-circuit 그리고/또는, comparisons, reference arithmetic and the
+// arithmetic and bitwise operators (혹은 is with the result machinery in lower_result.cpp).
 #include <cstring>
 
 #include "ir/lower.h"

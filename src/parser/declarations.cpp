@@ -4,7 +4,6 @@
 
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
-#include "platform/text_arena.h"
 
 namespace sop {
 
@@ -13,19 +12,6 @@ NodeId parseExternalDecl();
 
 namespace {
 bool isTopic(std::string_view text) { return text == "은" || text == "는"; }
-
-const char* withoutQuotes(const char* literal) {
-  std::string_view text = literal;
-  return text.size() < 2 ? saveText("") : saveText(text.substr(1, text.size() - 2));
-}
-
-void expectTopic() {
-  if (!isParticleTok(parser.cursor, "은") && !isParticleTok(parser.cursor, "는")) {
-    errorAtToken(parser.cursor, "'은' 또는 '는' 필요 — %s이(가) 있습니다",
-                 describeToken(parser.cursor).c_str());
-  }
-  consume();
-}
 
 // 이름은 | 이름 은 | name 은
 const char* topicName() {
@@ -173,6 +159,15 @@ NodeId parseTopLevel(std::vector<NodeId>& includes) {
                describeToken(parser.cursor).c_str());
 }
 }  // namespace
+
+// 은 | 는 after a declared name.
+void expectTopic() {
+  if (!isParticleTok(parser.cursor, "은") && !isParticleTok(parser.cursor, "는")) {
+    errorAtToken(parser.cursor, "'은' 또는 '는' 필요 — %s이(가) 있습니다",
+                 describeToken(parser.cursor).c_str());
+  }
+  consume();
+}
 
 const char* declaredName(const char* what) {
   if (!isWordOrIdent(parser.cursor) && !isKeywordTok(parser.cursor, "시작하기")) {

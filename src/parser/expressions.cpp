@@ -243,12 +243,9 @@ struct CallArg {
 
 // One expression in start..end-1; what follows it is left to the caller.
 NodeId parseExprWithin(int64_t start, int64_t end) {
-  int64_t savedLimit = parser.limit;
+  NarrowedLimit narrowed(end);
   parser.cursor = start;
-  parser.limit = end;
-  NodeId expr = parseExpr();
-  parser.limit = savedLimit;
-  return expr;
+  return parseExpr();
 }
 
 // 식 [조사]  — a particle written apart (or after a literal or bracket) gives the role.

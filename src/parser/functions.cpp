@@ -2,7 +2,6 @@
 // verb stands at the end of a sentence, and external functions `외부 "dll" "이름" [ … ]는.`
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
-#include "platform/text_arena.h"
 
 namespace sop {
 
@@ -39,14 +38,6 @@ void prescanTypeParams(int64_t open, int64_t& start, int64_t& count) {
     names.push(entry);
   }
   names.store(start, count);
-}
-
-void expectTopicParticle() {
-  if (!isParticleTok(parser.cursor, "은") && !isParticleTok(parser.cursor, "는")) {
-    errorAtToken(parser.cursor, "'은' 또는 '는' 필요 — %s이(가) 있습니다",
-                 describeToken(parser.cursor).c_str());
-  }
-  consume();
 }
 
 // 타입 이름+조사 — the particle gives the parameter's role.
@@ -128,7 +119,7 @@ FunctionHeader parseFunctionHeader() {
   }
   if (!name) errorAtToken(open, "함수 이름이 없습니다");
   expectSymbol("]");
-  expectTopicParticle();
+  expectTopic();
   NodeId returns = kNoNode;
   if (isPunct(parser.cursor, "->")) {
     consume();
@@ -143,11 +134,6 @@ FunctionHeader parseFunctionHeader() {
   decl.list2Count = typeParamsCount;
   params.store(decl.listStart, decl.listCount);
   return header;
-}
-
-const char* stringContents(int64_t literal) {
-  std::string_view text = tokenText(literal);
-  return saveText(text.size() < 2 ? std::string_view() : text.substr(1, text.size() - 2));
 }
 }  // namespace
 
@@ -166,10 +152,10 @@ NodeId parseExternalDecl() {
   const char* dll = nullptr;
   const char* importName = nullptr;
   if (isKind(parser.cursor, TokenKind::StringLiteral)) {
-    importName = stringContents(consume());
+    importName = withoutQuotes(tokenText(consume()));
     if (isKind(parser.cursor, TokenKind::StringLiteral)) {
       dll = importName;
-      importName = stringContents(consume());
+      importName = withoutQuotes(tokenText(consume()));
       if (!*dll) errorAtToken(keyword, "DLL 이름이 비어 있습니다");
     }
   }

@@ -2,7 +2,6 @@
 // 반복하기 { … } (조건) 동안., and 갈래 (식) { 경우 값: { … } 기본: { … } }.
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
-#include "platform/text_arena.h"
 
 namespace sop {
 

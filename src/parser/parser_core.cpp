@@ -164,15 +164,13 @@ int64_t matchingClose(int64_t open) {
 
 NodeId parseExprRange(int64_t start, int64_t end) {
   if (end <= start) errorAtToken(start, "식이 필요합니다");
-  int64_t savedLimit = parser.limit;
+  NarrowedLimit narrowed(end);
   parser.cursor = start;
-  parser.limit = end;
   NodeId expr = parseExpr();
   if (parser.cursor != end) {
     errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
   }
   parser.cursor = end;
-  parser.limit = savedLimit;
   return expr;
 }
 
@@ -188,8 +186,8 @@ NodeId parseExprUntil(std::string_view text) {
 
 NodeId parseTokenList(TokenList& list) {
   if (list.empty()) errorAtToken(parser.cursor, "식이 비어 있습니다");
-  const Token& last = list.back();
-  list.push_back(Token{TokenKind::EndOfFile, "", last.line, last.column});
+  int64_t line = list.back().line, column = list.back().column;
+  list.push_back(Token{TokenKind::EndOfFile, "", line, column});
   SavedCursor saved;
   switchTokens(&list, static_cast<int64_t>(list.size()) - 1);
   NodeId expr = parseExpr();
@@ -223,6 +221,10 @@ void switchTokens(TokenList* list, int64_t limit) {
 
 const char* dropLastBytes(std::string_view s, size_t n) {
   return saveText(s.data(), n < s.size() ? s.size() - n : 0);
+}
+
+const char* withoutQuotes(std::string_view literal) {
+  return saveText(literal.size() < 2 ? std::string_view() : literal.substr(1, literal.size() - 2));
 }
 
 std::string_view trailingParticle(std::string_view word) {

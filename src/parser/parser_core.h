@@ -100,6 +100,8 @@ inline bool endsWith(std::string_view s, std::string_view suffix) {
 }
 // A new arena text without the last `n` bytes.
 const char* dropLastBytes(std::string_view s, size_t n);
+// A string literal's text without its quotes, escapes left as written.
+const char* withoutQuotes(std::string_view literal);
 
 // The particle a word ends with, first match in particle-table order; empty when none.
 std::string_view trailingParticle(std::string_view word);
@@ -192,6 +194,18 @@ class NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
+// The limit of a sub-range parse, put back on every way out.
+class NarrowedLimit {
+ public:
+  explicit NarrowedLimit(int64_t end) : saved_(parser.limit) { parser.limit = end; }
+  ~NarrowedLimit() { parser.limit = saved_; }
+  NarrowedLimit(const NarrowedLimit&) = delete;
+  NarrowedLimit& operator=(const NarrowedLimit&) = delete;
+
+ private:
+  int64_t saved_;
+};
+
 // Points the parser (and errorAtToken) at `list`.
 void switchTokens(TokenList* list, int64_t limit);
 
@@ -218,6 +232,7 @@ NodeId parseSourceFile();
 NodeId parseBlock();
 NodeId parseVarDecl(bool statementForm);
 const char* declaredName(const char* what);
+void expectTopic();
 
 // Statements.
 void parseStatement(ChildList& list);

@@ -2,7 +2,6 @@
 // first `.` or `{` at bracket depth 0) and classified by their first and last tokens.
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
-#include "platform/text_arena.h"
 
 namespace sop {
 

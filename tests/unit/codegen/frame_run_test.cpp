@@ -1,4 +1,8 @@
-// Whole programs built from hand-made IR, written as executables and run under Wine.
+// Whole programs built from hand-made IR, written as executables and run under Wine. Each
+// program checks its own results and exits with the number of the first check that failed,
+// so one Wine start covers many cases.
+#include <bit>
+
 #include "isel_fixture.h"
 
 namespace sop::testing {
@@ -10,15 +14,310 @@ class Run : public ProgramTest {
     ProgramTest::SetUp();
     if (!haveTool("wine")) GTEST_SKIP() << "wine is not installed";
   }
+
+  Temp c(int64_t v, TypeId t = kInteger) { return emitConst(t, v); }
+  Temp real(double v) { return emitFloatConst(kReal, std::bit_cast<uint64_t>(v)); }
+  Temp single(float v) { return emitFloatConst(kShortReal, std::bit_cast<uint32_t>(v)); }
+  Temp bin(const char* op, Temp a, Temp b) { return emitBinary(tempType(a), op, a, b); }
+  Temp call(const char* name, std::vector<Temp> args, TypeId ret, TypeId fnType = kNoType) {
+    Temp r = ret >= 0 ? newTemp(ret) : kNoTemp;
+    emitCall(r, name, kNoTemp, false, fnType, args);
+    return r;
+  }
+
+  // Check n: exits with n unless `cond` holds.
+  void expectTrue(Temp cond) {
+    checks_++;
+    const char* ok = newLabel("ok");
+    const char* bad = newLabel("bad");
+    emitBranch(cond, ok, bad);
+    emitLabel(bad);
+    emitReturn(c(checks_));
+    emitLabel(ok);
+  }
+  void expectEq(Temp v, int64_t expected) {
+    TypeId t = tempType(v);
+    Temp k = c(expected, t);
+    expectTrue(emitCompare("eq", v, k, t));
+  }
+  void expectFloatEq(Temp v, double expected) {
+    Temp k = tempType(v) == kReal ? real(expected) : single(static_cast<float>(expected));
+    expectTrue(emitCompare("feq", v, k, tempType(v)));
+  }
+  void finishChecks() {
+    emitReturn(c(0));
+    end();
+  }
+
+  int checks_ = 0;
 };
 
-TEST_F(Run, ExitCodeIsTheResultOfTheEntry) {
+TEST_F(Run, ExitCodeIsTheLow8BitsUnderWine) {
   beginProgram();
-  emitReturn(emitConst(kInteger, 42));
+  emitReturn(c(-1));  // 0xFFFFFFFF for Windows; a Linux parent sees its low byte
   end();
   RunResult r = buildAndRun();
-  EXPECT_EQ(r.exitCode, 42) << r.output;
-  if (getenv("SOP_DUMP")) printf("%s", disassemble(0, codeLength()).c_str());
+  EXPECT_EQ(r.exitCode, 255) << r.output;
+}
+
+TEST_F(Run, IntegerArithmetic) {
+  beginProgram();
+  expectEq(bin("sdiv", c(-7), c(2)), -3);
+  expectEq(bin("srem", c(-7), c(2)), -1);
+  expectEq(bin("udiv", c(-2, kUnsignedInteger), c(2, kUnsignedInteger)), INT64_MAX);
+  expectEq(bin("urem", c(-1, kUnsignedInteger), c(10, kUnsignedInteger)), 5);
+  // 32-bit results wrap and stay extended by their type.
+  expectEq(bin("add", c(2147483647, kMidInteger), c(1, kMidInteger)), INT32_MIN);
+  expectEq(bin("sub", c(0, kUnsignedMid), c(1, kUnsignedMid)), 4294967295);
+  expectEq(bin("mul", c(100, kSmallInteger), c(3, kSmallInteger)), 44);
+  expectEq(bin("sdiv", c(INT32_MIN, kMidInteger), c(-1, kMidInteger)), INT32_MIN);
+  expectEq(bin("lshr", bin("shl", c(1), c(63)), c(63)), 1);
+  expectEq(bin("ashr", c(-8), c(1)), -4);
+  Temp count = newTemp(kInteger);  // a shift count only known at run time
+  emitCall(count, "GetTickCount64", kNoTemp, true, kNoType, {});
+  Temp five = bin("add", bin("and", count, c(0)), c(5));
+  expectEq(bin("shl", c(3), five), 96);
+  expectEq(bin("mul", five, five), 25);
+  expectEq(bin("xor", bin("or", five, c(8)), c(1)), 12);
+  expectEq(emitNegate(kInteger, five), -5);
+  expectEq(emitComplement(kUnsignedSmall, c(1, kUnsignedSmall)), 254);
+  expectEq(emitLogicalNot(five, kInteger), 0);
+  expectEq(emitLogicalNot(bin("sub", five, c(5)), kInteger), 1);
+  expectEq(emitConvert(kSmallInteger, "trunc", c(200)), -56);
+  expectEq(emitConvert(kInteger, "zext", c(-1, kUnsignedMid)), 4294967295);
+  expectEq(emitConvert(kInteger, "sext", c(-1, kMidInteger)), -1);
+  expectTrue(emitCompare("ult", c(1), c(-1), kUnsignedInteger));
+  expectTrue(emitCompare("lt", c(-1), c(1), kInteger));
+  expectTrue(emitCompare("uge", five, c(5), kUnsignedInteger));
+  finishChecks();
+  RunResult r = buildAndRun();
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
+}
+
+TEST_F(Run, CallsRecursionAndManyLiveValues) {
+  // 여섯(a..f) = a + 2b + 3c + 4d + 5e + 6f: six integer arguments, two on the stack.
+  begin("여섯", {kInteger, kInteger, kInteger, kInteger, kInteger, kInteger}, kInteger);
+  Temp sum = param(0);
+  for (int i = 1; i < 6; i++) sum = bin("add", sum, bin("mul", param(i), c(i + 1)));
+  emitReturn(sum);
+  end();
+  // 섞기(a, b, c, d, e, f) = a*b + c*d + e + f with ints and floats in alternating positions.
+  TypeId mixType = functionType({kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal, false);
+  begin("섞기", {kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal);
+  Temp ab = bin("fmul", emitConvert(kReal, "sitofp", param(0)), param(1));
+  Temp cd = bin("fmul", emitConvert(kReal, "sitofp", param(2)), param(3));
+  Temp ef = bin("fadd", param(4), emitConvert(kReal, "fpext", param(5)));
+  emitReturn(bin("fadd", bin("fadd", ab, cd), ef));
+  end();
+  // 피보(n): plain recursion.
+  begin("피보", {kInteger}, kInteger);
+  const char* small = newLabel("작음");
+  const char* large = newLabel("큼");
+  Temp n = param(0);
+  emitBranch(emitCompare("lt", n, c(2), kInteger), small, large);
+  emitLabel(small);
+  emitReturn(param(0));
+  emitLabel(large);
+  Temp f1 = call("피보", {bin("sub", param(0), c(1))}, kInteger);
+  Temp f2 = call("피보", {bin("sub", param(0), c(2))}, kInteger);
+  emitReturn(bin("add", f1, f2));
+  end();
+  // 합(count, ...): a variadic function reading its arguments with 가변인자.
+  begin("합", {kInteger}, kInteger, true);
+  SymbolId acc = local("acc", kInteger);
+  SymbolId i = local("i", kInteger);
+  storeLocal(acc, c(0));
+  storeLocal(i, c(0));
+  const char* head = newLabel("머리");
+  const char* body = newLabel("몸");
+  const char* done = newLabel("끝");
+  emitLabel(head);
+  Temp iv = loadLocal(i);
+  emitBranch(emitCompare("lt", iv, param(0), kInteger), body, done);
+  emitLabel(body);
+  Temp arg = emitVarArg(loadLocal(i));
+  storeLocal(acc, bin("add", loadLocal(acc), arg));
+  storeLocal(i, bin("add", loadLocal(i), c(1)));
+  emitJump(head);
+  emitLabel(done);
+  emitReturn(loadLocal(acc));
+  end();
+
+  beginProgram();
+  expectEq(call("여섯", {c(1), c(2), c(3), c(4), c(5), c(6)}, kInteger), 91);
+  expectFloatEq(call("섞기", {c(2), real(1.5), c(3), real(0.25), real(10), single(0.5f)}, kReal,
+                    mixType),
+                14.25);
+  expectEq(call("피보", {c(20)}, kInteger), 6765);
+  TypeId sumType = functionType({kInteger}, kInteger, true);
+  expectEq(call("합", {c(5), c(10), c(20), c(30), c(40), c(50)}, kInteger, sumType), 150);
+  // Through a function address.
+  TypeId fibType = functionType({kInteger}, kInteger, false);
+  Temp fib = emitFunctionAddress(fibType, "피보", false);
+  Temp viaAddress = newTemp(kInteger);
+  emitCall(viaAddress, nullptr, fib, false, fibType, {c(10)});
+  expectEq(viaAddress, 55);
+  // Ten values alive across calls: more than the seven registers.
+  std::vector<Temp> values;
+  for (int k = 0; k < 10; k++) values.push_back(call("피보", {c(k + 1)}, kInteger));
+  Temp total = c(0);
+  for (int k = 9; k >= 0; k--) total = bin("add", total, bin("mul", values[k], c(k + 1)));
+  // sum of (k+1) * fib(k+1) for k+1 = 1..10
+  expectEq(total, 1 * 1 + 2 * 1 + 3 * 2 + 4 * 3 + 5 * 5 + 6 * 8 + 7 * 13 + 8 * 21 + 9 * 34 + 10 * 55);
+  finishChecks();
+  RunResult r = buildAndRun();
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
+}
+
+TEST_F(Run, FloatsAndConversions) {
+  beginProgram();
+  // Unsigned to float: the direct path and the halving path.
+  expectFloatEq(emitConvert(kReal, "uitofp", c(1, kUnsignedInteger)), 1.0);
+  expectFloatEq(emitConvert(kReal, "uitofp", c(INT64_MIN, kUnsignedInteger)), 9223372036854775808.0);
+  expectFloatEq(emitConvert(kReal, "uitofp", c(-1, kUnsignedInteger)), 18446744073709551616.0);
+  expectFloatEq(emitConvert(kShortReal, "uitofp", c(INT64_MIN, kUnsignedInteger)), 9223372036854775808.0);
+  expectFloatEq(emitConvert(kReal, "sitofp", c(-3)), -3.0);
+  expectEq(emitConvert(kInteger, "fptosi", real(-2.75)), -2);
+  expectEq(emitConvert(kMidInteger, "fptosi", single(7.9f)), 7);
+  expectFloatEq(emitConvert(kReal, "fpext", single(1.5f)), 1.5);
+  expectFloatEq(emitConvert(kShortReal, "fptrunc", real(0.25)), 0.25);
+  expectFloatEq(emitNegate(kReal, real(1.5)), -1.5);
+  expectFloatEq(emitNegate(kShortReal, single(2.5f)), -2.5);
+  expectFloatEq(bin("fdiv", real(1), real(4)), 0.25);
+  expectFloatEq(bin("fsub", single(1), single(4)), -3);
+  // A NaN makes every ordered comparison false and fne true.
+  Temp zero = bin("fsub", real(1), real(1));
+  Temp nan = bin("fdiv", zero, zero);
+  for (const char* name : {"feq", "flt", "fle", "fgt", "fge"})
+    expectTrue(emitLogicalNot(emitCompare(name, nan, real(1), kReal), kBool));
+  expectTrue(emitCompare("fne", nan, nan, kReal));
+  expectTrue(emitCompare("flt", real(1), real(2), kReal));
+  expectTrue(emitCompare("fge", single(2), single(2), kShortReal));
+  expectTrue(emitLogicalNot(emitCompare("fgt", single(2), single(2), kShortReal), kBool));
+  finishChecks();
+  RunResult r = buildAndRun();
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
+}
+
+TEST_F(Run, MemoryGlobalsAndCopies) {
+  SymbolId counter = variable("세기", kInteger, StorageClass::Global);
+  symbolAt(counter).initKind = kInitInteger;
+  symbolAt(counter).initValue = -2;
+  SymbolId half = variable("반", kShortReal, StorageClass::Global);
+  symbolAt(half).initKind = kInitFloat;
+  symbolAt(half).initValue = std::bit_cast<int64_t>(1.5);
+  SymbolId greeting = variable("인사", kString, StorageClass::Global);
+  symbolAt(greeting).initKind = kInitString;
+  symbolAt(greeting).initValue = internString("AB");
+  irModule().globals = {counter, half, greeting};
+
+  beginProgram();
+  TypeId intRef = referenceTo(kInteger);
+  expectEq(emitLoad(kInteger, emitGlobalAddress(intRef, counter)), -2);
+  expectFloatEq(emitLoad(kShortReal, emitGlobalAddress(referenceTo(kShortReal), half)), 1.5);
+  Temp text = emitLoad(kString, emitGlobalAddress(referenceTo(kString), greeting));
+  expectEq(emitLoad(kChar, emitOffset(kString, text, 1)), 'B');
+  expectEq(emitLoad(kChar, emitString(internString("xyz"))), 'x');
+  // Globals are writable.
+  emitStore(emitGlobalAddress(intRef, counter), c(40), kInteger);
+  Temp g = emitLoad(kInteger, emitGlobalAddress(intRef, counter));
+  expectEq(g, 40);
+
+  // Two 17-word arrays: fill one, copy it (a loop) and a 13-byte piece (unrolled).
+  TypeId words = arrayOf(kInteger, 17);
+  SymbolId a = local("a", words);
+  SymbolId b = local("b", words);
+  SymbolId i = local("i", kInteger);
+  storeLocal(i, c(0));
+  const char* head = newLabel("머리");
+  const char* body = newLabel("몸");
+  const char* done = newLabel("끝");
+  emitLabel(head);
+  emitBranch(emitCompare("lt", loadLocal(i), c(17), kInteger), body, done);
+  emitLabel(body);
+  Temp iv = loadLocal(i);
+  Temp slot = emitElementAddress(intRef, emitLocalAddress(intRef, a), iv, 8);
+  Temp iv2 = loadLocal(i);
+  emitStore(slot, bin("mul", iv2, c(3)), kInteger);
+  storeLocal(i, bin("add", loadLocal(i), c(1)));
+  emitJump(head);
+  emitLabel(done);
+  emitCopyMemory(emitLocalAddress(intRef, b), emitLocalAddress(intRef, a), 136);
+  Temp last = emitLoad(kInteger, emitElementAddress(intRef, emitLocalAddress(intRef, b), c(16), 8));
+  expectEq(last, 48);
+  // Element sizes the SIB byte cannot scale.
+  Temp seven = loadLocal(i);  // 17
+  Temp third = emitElementAddress(intRef, emitLocalAddress(intRef, b), bin("sub", seven, c(15)), 24);
+  expectEq(emitLoad(kInteger, third), 18);  // element 6 of 8 bytes = byte 48
+  // 13 bytes over a zeroed array: words 0 and 1 change only in the low 5 bytes of word 1.
+  SymbolId z = local("z", words);
+  for (int k = 0; k < 2; k++)
+    emitStore(emitElementAddress(intRef, emitLocalAddress(intRef, z), c(k), 8), c(-1), kInteger);
+  emitCopyMemory(emitLocalAddress(intRef, z), emitLocalAddress(intRef, b), 13);
+  expectEq(emitLoad(kInteger, emitElementAddress(intRef, emitLocalAddress(intRef, z), c(0), 8)), 0);
+  expectEq(emitLoad(kInteger, emitElementAddress(intRef, emitLocalAddress(intRef, z), c(1), 8)),
+           static_cast<int64_t>(0xFFFFFF0000000003ull));
+  // Narrow stores and loads.
+  SymbolId small = local("작은", kSmallInteger);
+  emitStore(emitLocalAddress(referenceTo(kSmallInteger), small), c(200, kSmallInteger), kSmallInteger);
+  emitCall(kNoTemp, "GetTickCount64", kNoTemp, true, kNoType,
+           {emitLocalAddress(referenceTo(kSmallInteger), small)});  // keeps it in memory
+  expectEq(emitLoad(kSmallInteger, emitLocalAddress(referenceTo(kSmallInteger), small)), -56);
+  expectEq(emitLoad(kUnsignedSmall, emitLocalAddress(referenceTo(kUnsignedSmall), small)), 200);
+  finishChecks();
+  RunResult r = buildAndRun();
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
+}
+
+// The command line arrives as UTF-8 argv with a null after the last entry; 시작하기 may take
+// its count as 중간정수.
+TEST_F(Run, CommandLineArguments) {
+  importFunction("GetStdHandle", {kUnsignedMid}, kVoidRef);
+  importFunction("WriteFile", {kVoidRef, kVoidRef, kUnsignedMid, kVoidRef, kVoidRef}, kMidInteger);
+  importFunction("strlen", {kString}, kInteger);
+  TypeId argvType = referenceTo(kString);
+  beginProgram(kInteger, {kMidInteger, argvType});
+  Temp argv = param(1);
+  Temp second = emitLoad(kString, emitElementAddress(argvType, argv, c(1), 8));
+  Temp length = newTemp(kInteger);
+  emitCall(length, "strlen", kNoTemp, true, kNoType, {second});
+  Temp out = newTemp(kVoidRef);
+  emitCall(out, "GetStdHandle", kNoTemp, true, kNoType, {c(-11, kUnsignedMid)});
+  SymbolId written = local("written", kMidInteger);
+  emitCall(kNoTemp, "WriteFile", kNoTemp, true, kNoType,
+           {out, second, length, emitLocalAddress(referenceTo(kMidInteger), written), c(0, kVoidRef)});
+  Temp argc = param(0);
+  Temp beyond = emitLoad(kString, emitElementAddress(argvType, argv, emitConvert(kInteger, "sext", argc), 8));
+  const char* fine = newLabel("좋음");
+  const char* wrong = newLabel("나쁨");
+  emitBranch(emitCompare("eq", beyond, c(0, kString), kString), fine, wrong);
+  emitLabel(wrong);
+  emitReturn(c(99));
+  emitLabel(fine);
+  emitReturn(emitConvert(kInteger, "sext", param(0)));
+  end();
+  RunResult r = buildAndRun("한글-인수 둘째");
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.output, "한글-인수");
+}
+
+// With hot swap every call goes through the function table, and 교체 redirects later calls.
+TEST_F(Run, HotSwapRedirectsCalls) {
+  hotSwap = true;
+  begin("하나", {}, kInteger);
+  emitReturn(c(1));
+  end();
+  begin("둘", {}, kInteger);
+  emitReturn(c(2));
+  end();
+  beginProgram();
+  expectEq(call("하나", {}, kInteger), 1);
+  emitSwap("하나", emitFunctionAddress(functionType({}, kInteger, false), "둘", false));
+  expectEq(call("하나", {}, kInteger), 2);
+  finishChecks();
+  RunResult r = buildAndRun();
+  hotSwap = false;
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
 }
 
 }  // namespace

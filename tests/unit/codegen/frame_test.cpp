@@ -1,5 +1,10 @@
-// Frame layout, prologue and epilogue, parameters and calls, decoded by llvm-objdump.
+// Frame layout, prologue and epilogue, parameters and calls; the start stub and the .data
+// image of generateProgram.
+#include <bit>
+#include <cstring>
+
 #include "isel_fixture.h"
+#include "lexer/diagnostics.h"
 
 namespace sop::testing {
 namespace {
@@ -18,6 +23,234 @@ TEST_F(Frame, EmptyFunctionHasOnlyTheOutgoingArea) {
             "pop rbp\n"
             "ret\n");
   EXPECT_EQ(codegenState.frameSize, 32);
+}
+
+// Every new page below the stack is touched in order; exactly 4096 remaining bytes need no
+// probe.
+TEST_F(Frame, LargeFramesProbeEachPage) {
+  struct Case {
+    int64_t localBytes;  // frame = local + the 32-byte outgoing area
+    const char* prologue;
+  };
+  const Case cases[] = {
+      {9968,
+       "sub rsp, 4096\nmov qword ptr [rsp], rax\nsub rsp, 4096\nmov qword ptr [rsp], rax\n"
+       "sub rsp, 1808\nmov eax, 0\n"},
+      {4064, "sub rsp, 4096\nmov eax, 0\n"},
+      {4080, "sub rsp, 4096\nmov qword ptr [rsp], rax\nsub rsp, 16\nmov eax, 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.localBytes);
+    int64_t f = begin(saveText("큰틀" + std::to_string(c.localBytes)), {});
+    local("큰배열", arrayOf(kChar, c.localBytes));
+    end();
+    std::string code = generate(f);
+    EXPECT_EQ(code.substr(0, 22 + std::strlen(c.prologue)),
+              std::string("push rbp\nmov rbp, rsp\n") + c.prologue);
+    EXPECT_EQ(codegenState.frameSize, c.localBytes + 32);
+  }
+}
+
+TEST_F(Frame, LocalsAreRoundedAndAligned) {
+  TypeId pair = newStruct("쌍", false);
+  layoutStruct(pair, {addField("a", kInteger), addField("b", kInteger)});
+  int64_t f = begin("지역들", {kInteger});
+  SymbolId small = local("작은", kBool);
+  SymbolId wide = local("넓은", pair);
+  SymbolId odd = local("홀수", arrayOf(kChar, 3));
+  end();
+  compile(f);
+  EXPECT_EQ(localFacts(params_[0]).frameOffset, 16);
+  EXPECT_EQ(localFacts(small).frameOffset, -8);  // a 1-byte local takes 8 bytes
+  EXPECT_EQ(localFacts(wide).frameOffset, -32);  // 16 bytes on a 16-byte boundary
+  EXPECT_EQ(localFacts(odd).frameOffset, -40);
+  EXPECT_EQ(codegenState.frameSize, 48 + 32);
+}
+
+// The fifth parameter is the caller's stack argument at rbp + 48; the fifth argument of a
+// call is stored at rsp + 32.
+TEST_F(Frame, FifthParameterAndArgumentLiveOnTheStack) {
+  int64_t f = begin("다섯", {kInteger, kInteger, kInteger, kInteger, kInteger}, kInteger);
+  std::vector<Temp> args;
+  for (int i = 4; i >= 0; i--) args.insert(args.begin(), param(i));
+  Temp r = newTemp(kInteger);
+  emitCall(r, "다섯", kNoTemp, false, kNoType, args);
+  emitReturn(r);
+  end();
+  std::string code = generate(f);
+  EXPECT_NE(code.find("mov r13, qword ptr [rbp + 48]\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov qword ptr [rsp + 32], r14\n"), std::string::npos) << code;
+  // Register parameters go straight to their registers.
+  EXPECT_NE(code.find("mov rbx, rcx\nmov rsi, rdx\n"), std::string::npos) << code;
+}
+
+// A variadic function stores all four argument registers in their home slots, so that they
+// and the stack arguments are one array; 가변인자 n reads word paramCount + n of it.
+TEST_F(Frame, VariadicFunctionsHomeTheirRegisters) {
+  int64_t f = begin("가변", {kInteger, kReal}, kInteger, true);
+  emitReturn(emitVarArg(param(0)));
+  end();
+  std::string code = generate(f);
+  EXPECT_NE(code.find("mov qword ptr [rbp + 16], rcx\n"
+                      "movsd qword ptr [rbp + 24], xmm1\n"
+                      "mov qword ptr [rbp + 32], r8\n"
+                      "mov qword ptr [rbp + 40], r9\n"),
+            std::string::npos)
+      << code;
+  EXPECT_NE(code.find("mov edx, 8\nimul rax, rdx\nlea rcx, [rbp + 32]\nadd rax, rcx\n"
+                      "mov rax, qword ptr [rax]\n"),
+            std::string::npos)
+      << code;
+}
+
+// Returns: floats in xmm0, folded constants straight into rax, nothing as 0.
+TEST_F(Frame, EveryReturnRepeatsTheEpilogue) {
+  int64_t f = begin("반환들", {kBool}, kReal);
+  SymbolId x = local("x", kReal);
+  storeLocal(x, emitFloatConst(kReal, 0x3FF8000000000000));
+  const char* yes = newLabel("참");
+  const char* no = newLabel("거짓");
+  emitBranch(param(0), yes, no);
+  emitLabel(yes);
+  emitReturn(loadLocal(x));
+  emitLabel(no);
+  emitReturn(loadLocal(x));
+  end();
+  std::string code = generate(f);
+  size_t epilogues = 0;
+  for (size_t at = code.find("pop rbp\nret\n"); at != std::string::npos;
+       at = code.find("pop rbp\nret\n", at + 1))
+    epilogues++;
+  EXPECT_EQ(epilogues, 3u) << code;
+  EXPECT_NE(code.find("movaps xmm0, xmm7\nmovups xmm6, xmmword ptr [rbp - 24]\n"), std::string::npos)
+      << code;
+}
+
+class Program : public ProgramTest {};
+
+TEST_F(Program, StubComesFirstAndPassesArguments) {
+  // 시작하기(중간정수 argc, 문자열 참조 argv) -> 중간정수
+  beginProgram(kMidInteger, {kMidInteger, referenceTo(kString)});
+  emitReturn(param(0));
+  end();
+  generateProgram();
+  EXPECT_EQ(entryOffset, 0);
+  EXPECT_EQ(codeBuf.data[0], 0x55);  // push rbp
+  const IrFunction& stub = irModule().functions.back();
+  EXPECT_STREQ(stub.name, "__솝_시작");
+  EXPECT_EQ(stub.maxCallArgs, 8);
+  bool truncated = false, zeroExtended = false;
+  for (const IrInstr& in : stub.instrs) {
+    if (in.op != IrOp::변환) continue;
+    if (std::strcmp(in.name, "trunc") == 0 && stub.tempTypes[in.dest] == kMidInteger) truncated = true;
+    if (std::strcmp(in.name, "zext") == 0 && stub.tempTypes[in.dest] == kUnsignedMid) zeroExtended = true;
+  }
+  EXPECT_TRUE(truncated);
+  EXPECT_TRUE(zeroExtended);
+  // The nine start-stub imports, after the module's (none here).
+  ASSERT_EQ(importCatalogue.importNames.size(), 9u);
+  EXPECT_STREQ(importCatalogue.importNames[0], "GetConsoleOutputCP");
+  EXPECT_STREQ(importCatalogue.importNames[8], "ExitProcess");
+}
+
+TEST_F(Program, EntryWithoutParametersOrResult) {
+  beginProgram(kNoType);
+  end();
+  generateProgram();
+  const IrFunction& stub = irModule().functions.back();
+  for (const IrInstr& in : stub.instrs) {
+    if (in.op == IrOp::호출 && std::strcmp(in.name, "시작하기") == 0) {
+      EXPECT_EQ(in.argCount, 0);
+      EXPECT_EQ(in.dest, kNoTemp);
+    }
+  }
+}
+
+TEST_F(Program, GlobalsAndTheSwapTable) {
+  hotSwap = true;
+  SymbolId flag = variable("깃발", kBool, StorageClass::Global);
+  symbolAt(flag).initKind = kInitInteger;
+  symbolAt(flag).initValue = 1;
+  SymbolId count = variable("개수", kInteger, StorageClass::Global);
+  symbolAt(count).initKind = kInitInteger;
+  symbolAt(count).initValue = -2;
+  SymbolId mid = variable("중간", kMidInteger, StorageClass::Static);
+  symbolAt(mid).initKind = kInitInteger;
+  symbolAt(mid).initValue = 0x11223344;
+  SymbolId half = variable("반", kShortReal, StorageClass::Global);
+  symbolAt(half).initKind = kInitFloat;
+  symbolAt(half).initValue = std::bit_cast<int64_t>(1.5);
+  SymbolId text = variable("글", kString, StorageClass::Global);
+  symbolAt(text).initKind = kInitString;
+  symbolAt(text).initValue = internString("안녕");
+  SymbolId none = variable("빈칸", arrayOf(kChar, 3), StorageClass::Global);
+  irModule().globals = {flag, count, mid, half, text, none};
+  beginProgram();  // three functions: the two runtime routines and 시작하기
+  emitReturn(emitConst(kInteger, 0));
+  end();
+  generateProgram();
+  hotSwap = false;
+
+  EXPECT_EQ(globalOffsets["깃발"], 0);
+  EXPECT_EQ(globalOffsets["개수"], 8);
+  EXPECT_EQ(globalOffsets["중간"], 16);
+  EXPECT_EQ(globalOffsets["반"], 20);
+  EXPECT_EQ(globalOffsets["글"], 24);
+  EXPECT_EQ(globalOffsets["빈칸"], 32);
+  const uint8_t expected[] = {1,    0,    0,    0,    0,    0,    0,    0,     // 깃발, padding
+                              0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // 개수
+                              0x44, 0x33, 0x22, 0x11,                          // 중간
+                              0x00, 0x00, 0xC0, 0x3F,                          // 1.5f
+                              0,    0,    0,    0,    0,    0,    0,    0,     // 글 (fixup)
+                              0,    0,    0};                                  // 빈칸
+  ASSERT_GE(dataBuf.length, static_cast<int64_t>(sizeof expected));
+  EXPECT_EQ(std::memcmp(dataBuf.data, expected, sizeof expected), 0);
+
+  // Four slots right after the last global, the start stub's first.
+  EXPECT_EQ(swapSlotOffsets["__솝_시작"], 35);
+  EXPECT_EQ(swapSlotOffsets["__솝_예외설치"], 43);
+  EXPECT_EQ(swapSlotOffsets["시작하기"], 59);
+  EXPECT_EQ(dataBuf.length, 67);
+  ASSERT_EQ(dataFixups.size(), 5u);
+  EXPECT_EQ(dataFixups[0].kind, FixupString);
+  EXPECT_EQ(dataFixups[0].position, 24);
+  EXPECT_EQ(dataFixups[1].kind, FixupSwapEntry);
+  EXPECT_STREQ(dataFixups[1].name, "__솝_시작");
+}
+
+// A function address is the code address, patched once every function is in place.
+TEST_F(Program, FunctionAddressesArePatched) {
+  beginProgram();
+  TypeId fnType = functionType({}, kInteger, false);
+  Temp f = emitFunctionAddress(fnType, "__솝_출력비우기", false);
+  Temp r = newTemp(kInteger);
+  emitCall(r, nullptr, f, false, fnType, {});
+  emitReturn(r);
+  end();
+  generateProgram();
+  int found = 0;
+  for (const Fixup& fx : codeFixups) {
+    if (fx.kind != FixupFunction) continue;
+    found++;
+    int32_t rel;
+    std::memcpy(&rel, codeBuf.data + fx.position, 4);
+    EXPECT_EQ(fx.position + 4 + rel, labelOffset("__솝_출력비우기"));
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(Program, MissingFunctionLabelIsAnInternalError) {
+  beginProgram();
+  Temp f = emitFunctionAddress(functionType({}, kNoType, false), "없는함수", false);
+  emitCall(kNoTemp, nullptr, f, false, kNoType, {});
+  end();
+  try {
+    generateProgram();
+    FAIL() << "no error";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.exitCode, 2);
+    EXPECT_EQ(e.text, "내부 오류: 함수 라벨 없음: 없는함수\n");
+  }
 }
 
 }  // namespace

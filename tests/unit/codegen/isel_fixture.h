@@ -21,6 +21,7 @@
 #include "image/pe_writer.h"
 #include "image/program.h"
 #include "ir/ir.h"
+#include "lexer/diagnostics.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
 
@@ -85,8 +86,10 @@ inline std::string disassemble(int64_t from, int64_t to) {
     size_t colon = line.find(':');
     if (!inCode || colon == std::string::npos || line.find('\t') == std::string::npos) continue;
     std::string insn = line.substr(colon + 1);
-    size_t note = insn.find(" <");
-    if (note != std::string::npos) insn.erase(note);
+    for (const char* note : {" <", " #"}) {
+      size_t at = insn.find(note);
+      if (at != std::string::npos) insn.erase(at);
+    }
     std::string clean;
     for (char c : insn) {
       bool space = c == '\t' || c == ' ';
@@ -183,7 +186,11 @@ class CodegenTest : public ::testing::Test {
   // Generates function `index`; the tables of codegenState then describe it.
   void compile(int64_t index) {
     sizeSymbolTables(symbolCount());
-    generateFunction(irModule().functions[index]);
+    try {
+      generateFunction(irModule().functions[index]);
+    } catch (const FatalExit& e) {
+      ADD_FAILURE() << e.text;
+    }
   }
 
   // Generates function `index` and returns its code as assembly text.
@@ -232,11 +239,16 @@ class ProgramTest : public CodegenTest {
 
   // generateProgram, writeImage, and a run under Wine with the given arguments.
   RunResult buildAndRun(const std::string& args = "") {
-    generateProgram();
+    try {
+      generateProgram();
+    } catch (const FatalExit& e) {
+      ADD_FAILURE() << e.text;
+      return RunResult{-1, e.text};
+    }
     std::string exe = dir_ / "prog.exe";
     EXPECT_TRUE(writeImage(exe));
     RunResult r;
-    r.output = runCommand("env WINEDEBUG=-all wine " + exe + " " + args + " 2>&1", &r.exitCode);
+    r.output = runCommand("env LANG=C.UTF-8 WINEDEBUG=-all wine " + exe + " " + args + " 2>&1", &r.exitCode);
     return r;
   }
 

@@ -9,7 +9,9 @@ class Isel : public CodegenTest {
   // if (p0 <name> p1) return 1 else return 2, on parameters of type t.
   int64_t compareAndBranch(const char* fname, TypeId t, const char* name) {
     int64_t f = begin(fname, {t, t}, kInteger);
-    Temp c = emitCompare(name, param(0), param(1), t);
+    Temp x = param(0);
+    Temp y = param(1);
+    Temp c = emitCompare(name, x, y, t);
     const char* yes = newLabel("참");
     const char* no = newLabel("거짓");
     emitBranch(c, yes, no);
@@ -54,12 +56,13 @@ TEST_F(Isel, IntegerCompareFusesWithTheBranch) {
 TEST_F(Isel, FloatCompareMakesAValueThenTests) {
   std::string code = generate(compareAndBranch("실수비교", kReal, "flt"));
   // flt compares the operands swapped and asks "above".
-  EXPECT_EQ(linesFrom(code, "ucomisd", 6),
-            "ucomisd xmm7, xmm6\nseta al\nmovzx rax, al\ntest rax, rax\njne ")
+  EXPECT_EQ(linesFrom(code, "ucomisd", 4),
+            "ucomisd xmm6, xmm8\nseta al\nmovzx rax, al\ntest rax, rax\n")
       << code;
+  EXPECT_EQ(mnemonics(linesFrom(code, "test rax, rax", 3)), "test\njne\njmp\n") << code;
   code = generate(compareAndBranch("실수같음", kShortReal, "feq"));
   EXPECT_EQ(linesFrom(code, "ucomiss", 6),
-            "ucomiss xmm6, xmm7\nsete al\nsetnp cl\nmovzx rax, al\nmovzx rcx, cl\nand rax, rcx\n")
+            "ucomiss xmm8, xmm6\nsete al\nsetnp cl\nmovzx rax, al\nmovzx rcx, cl\nand rax, rcx\n")
       << code;
 }
 
@@ -92,10 +95,13 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     int64_t f = begin(saveText("복사" + std::to_string(c.bytes)), {ref, ref});
-    emitCopyMemory(param(0), param(1), c.bytes);
+    Temp destination = param(0);
+    Temp source = param(1);
+    emitCopyMemory(destination, source, c.bytes);
     end();
     std::string code = generate(f);
-    size_t start = code.find("mov rdx, rbx\n");  // destination, after the source in rcx
+    // The source goes to rcx, then the destination to rdx.
+    size_t start = code.find("mov rdx, rdi\n");
     ASSERT_NE(start, std::string::npos) << code;
     std::string body = code.substr(start + 13);
     EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
@@ -126,10 +132,10 @@ TEST_F(Isel, DivisionsAndTheirNormalisation) {
     const char* code;
   };
   const Case cases[] = {
-      {"sdiv", kMidInteger, "cqo\nidiv rcx\nmovsxd rax, eax\n"},
-      {"srem", kInteger, "cqo\nidiv rcx\nmov rax, rdx\n"},
-      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rcx\nmov eax, eax\n"},
-      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rcx\nmov rax, rdx\nmovzx rax, al\n"},
+      {"sdiv", kMidInteger, "cqo\nidiv rdi\nmovsxd rax, eax\n"},
+      {"srem", kInteger, "cqo\nidiv rdi\nmov rax, rdx\n"},
+      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rdi\nmov eax, eax\n"},
+      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rdi\nmov rax, rdx\nmovzx rax, al\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +176,7 @@ TEST_F(Isel, UnsignedToFloatTakesTheHalvingPathForTheTopBit) {
   end();
   std::string code = generate(f);
   EXPECT_EQ(mnemonics(linesFrom(code, "test rax, rax", 12)),
-            "test\njl\ncvtsi2sd\njmp\nmov\nmov\nand\nshr\nor\ncvtsi2sd\naddsd\nmovsd\n")
+            "test\njl\ncvtsi2sd\njmp\nmov\nmov\nand\nshr\nor\ncvtsi2sd\naddsd\nmovaps\n")
       << code;
   EXPECT_NE(code.find("mov rcx, rax\nmov edx, 1\nand rcx, rdx\nshr rax\nor rax, rcx\n"),
             std::string::npos)
@@ -195,13 +201,15 @@ TEST_F(Isel, CallResultsNarrowerThan64BitsAreExtended) {
 TEST_F(Isel, VariadicCalleeGetsFloatsInBothRegisters) {
   TypeId printfType = functionType({kString}, kMidInteger, true);
   int64_t f = begin("가변호출", {kString, kReal});
-  emitCall(kNoTemp, "printf", kNoTemp, true, printfType, {param(0), param(1)});
+  Temp format = param(0);
+  Temp value = param(1);
+  emitCall(kNoTemp, "printf", kNoTemp, true, printfType, {format, value});
   emitCall(kNoTemp, "puts", kNoTemp, true, functionType({kReal}, kMidInteger, false),
-           {param(1), param(1)});
+           {value, value});
   end();
   std::string code = generate(f);
   std::string first = code.substr(0, code.find("call"));
-  EXPECT_NE(first.find("movaps xmm1, xmm6\nmovq rdx, xmm6\n"), std::string::npos) << code;
+  EXPECT_NE(first.find("movaps xmm1, xmm7\nmovq rdx, xmm7\n"), std::string::npos) << code;
   std::string second = code.substr(code.find("call") + 4);
   EXPECT_EQ(second.find("rdx"), std::string::npos) << code;  // not variadic: xmm only
 }
@@ -216,8 +224,8 @@ TEST_F(Isel, HotSwapCallsThroughTheTable) {
     emitSwap("대상", emitFunctionAddress(functionType({}, kNoType, false), "다른", false));
     end();
     std::string code = generate(f);
-    std::string call = linesFrom(code, "call", 1);
-    EXPECT_EQ(call, swap ? "call qword ptr [rip]\n" : "call 0x12\n") << code;
+    // A direct call is rel32 (to the next byte while 대상 is not defined here).
+    EXPECT_EQ(linesFrom(code, "call", 1).substr(0, 7), swap ? "call qw" : "call 0x") << code;
     EXPECT_NE(code.find("lea r11, [rip]\nmov qword ptr [r11], rax\n"), std::string::npos) << code;
   }
   size_t slotFixups = 0;

@@ -328,6 +328,33 @@ const DumpCase kCallCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowerCall, ::testing::ValuesIn(kCallCases));
 
+// An interpolated string passes its finished format text, then its values, promoted.
+TEST(LowerCallFacts, InterpolatedFormatAndItsArguments) {
+  ASSERT_EQ(lowerSource(R"([문자열 형식 ... 찍기]는 { }
+[시작하기]는 { 정수 a = 5. 문자 c = 'x'. 찍기("합: {a}원 {c} 100%"). })"),
+            "");
+  ASSERT_EQ(irModule().stringTable.size(), 1u);
+  EXPECT_EQ(irModule().stringTable[0], "합: %lld원 %c 100%%");
+  EXPECT_EQ(functionDump("시작하기"), R"(함수 시작하기() -> 공허
+  지역 a: 정수
+  지역 c: 문자
+    %0: 정수 = 상수 5
+    %1: 정수 참조 = 지역주소 a
+    저장 %1 <- %0 : 정수
+    %2: 문자 = 상수 120
+    %3: 문자열 = 지역주소 c
+    저장 %3 <- %2 : 문자
+    %4: 문자열 = 문자열 #0
+    %5: 정수 참조 = 지역주소 a
+    %6: 정수 = 적재 %5
+    %7: 문자열 = 지역주소 c
+    %8: 문자 = 적재 %7
+    %9: 정수 = 변환 sext %8
+    호출 찍기(%4, %6, %9)
+    반환
+)");
+}
+
 TEST(LowerCallFacts, MaxCallArgsCountsTheReturnBuffer) {
   ASSERT_EQ(lowerSource(kStruct), "");
   const IrFunction* f = findFunction("시작하기");

@@ -182,5 +182,36 @@ TEST(Scanners, MatchingCloseIgnoresBracketKinds) {
   EXPECT_EQ(errorText([] { matchingClose(1); }), test::at(1, 3, "괄호가 닫히지 않았습니다"));
 }
 
+TEST(SubRanges, TokenListsReportAtTheirOwnPositions) {
+  useTokens("  a b");
+  parser.cursor = 1;
+  EXPECT_EQ(errorText([] {
+              TokenList none;
+              parseTokenList(none);
+            }),
+            test::at(1, 5, "식이 비어 있습니다"));  // at the outer list's cursor
+  TokenList run = {lexedTokens[0], lexedTokens[1]};
+  try {
+    parseTokenList(run);
+    FAIL();
+  } catch (const FatalExit& fatal) {
+    EXPECT_EQ(fatal.text, test::at(1, 5, "식 뒤에 'b'이(가) 남았습니다"));
+  }
+  // The outer list, cursor and limit are back.
+  EXPECT_EQ(parser.tokens, &lexedTokens);
+  EXPECT_EQ(parser.cursor, 1);
+  EXPECT_EQ(describeToken(0), "'a'");
+}
+
+TEST(SubRanges, ExprRangeNeedsTokensAndUsesThemAll) {
+  useTokens("a + b c");
+  EXPECT_EQ(errorText([] { parseExprRange(2, 2); }), test::at(1, 5, "식이 필요합니다"));
+  EXPECT_EQ(errorText([] { parseExprRange(0, 4); }), test::at(1, 7, "식 뒤에 'c'이(가) 남았습니다"));
+  NodeId sum = parseExprRange(0, 3);
+  EXPECT_EQ(node(sum).kind, NodeKind::Binary);
+  EXPECT_EQ(parser.cursor, 3);
+  EXPECT_EQ(parser.limit, 5);  // restored
+}
+
 }  // namespace
 }  // namespace sop

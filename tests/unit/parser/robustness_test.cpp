@@ -1,0 +1,63 @@
+// Arbitrary token sequences end in a tree or in exactly one diagnostic line: never a crash,
+// a hang, an internal error or a position outside the file.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "parse_test_util.h"
+
+namespace sop {
+namespace {
+
+// Words that steer the grammar into its different paths, and their usual neighbours.
+constexpr const char* kVocabulary[] = {
+    "정수", "부호없는", "문자열", "참조", "결과", "[", "]", "(", ")", "{", "}", ",", ":", "?",
+    "->", "...", ".", "=", "+=", "<<=", "+", "-", "*", "&", "~", "==", "<", "a", "x", "값",
+    "값을", "값이", "값은", "값의", "점", "점의", "를", "이", "는", "의", "로", "으로", "보다",
+    "에서", "와", "더하다", "출력하다", "읽고", "읽어서", "증가하다", "반환하다", "크면",
+    "작으면", "이면", "동안", "아니면", "반복", "반복하기", "갈래", "경우", "기본", "탈출",
+    "반환", "부터", "까지", "전까지", "i는", "1부터", "n까지", "묶음", "나열", "별칭", "외부",
+    "포함", "정적", "상수", "시작하기", "크기", "교체", "시도", "아닌", "그리고", "혹은", "0",
+    "0x10", "3.5", "'a'", "\"s\"", "\"{a}\"", "\"{a b}\"", "\"{\"", "참", "없음", "T", "쌍",
+    "x로", "값으로", "\n",
+};
+
+constexpr const char* kPrefixes[] = {
+    "",
+    "[f]는 {\n",
+    "묶음 점은 정수 x. 묶음 쌍(A, B)는 A a, B b.\n[T 값을 최대(T)]는 {\n",
+};
+
+TEST(Robustness, RandomTokenSequences) {
+  std::mt19937 random(20240601);
+  constexpr size_t kWords = sizeof kVocabulary / sizeof kVocabulary[0];
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string source = kPrefixes[random() % 3];
+    int length = static_cast<int>(random() % 24);
+    int lines = 1;
+    for (int i = 0; i < length; ++i) {
+      source += kVocabulary[random() % kWords];
+      if (random() % 3) source += ' ';
+    }
+    if (random() % 2) source += "\n}\n";
+    for (char c : source) lines += c == '\n';
+    try {
+      test::dumpSourceOrThrow(source);
+      ++parsed;
+    } catch (const FatalExit& fatal) {
+      ASSERT_EQ(fatal.exitCode, 1) << fatal.text << source;
+      long long line = 0, column = 0;
+      ASSERT_EQ(std::sscanf(fatal.text.c_str(), "t.sop:%lld:%lld: 오류: ", &line, &column), 2)
+          << fatal.text;
+      EXPECT_EQ(fatal.text.find('\n'), fatal.text.size() - 1) << fatal.text;
+      EXPECT_GE(line, 1) << fatal.text << source;
+      EXPECT_LE(line, lines) << fatal.text << source;
+      EXPECT_GE(column, 1) << fatal.text << source;
+    }
+  }
+  EXPECT_GT(parsed, 0);  // some sequences are whole programs
+}
+
+}  // namespace
+}  // namespace sop
