@@ -40,6 +40,14 @@ NodeId genericCallee(NodeId call) {
   return genericFunctionDecl(callee.text);
 }
 
+// The generic's declared name when the callee is a generic function, inferred or explicit.
+const char* genericCalleeName(NodeId call) {
+  const Node& callee = node(node(call).child1);
+  if (callee.kind == NodeKind::GenericFuncRef) return callee.text;
+  NodeId decl = genericCallee(call);
+  return decl == kNoNode ? nullptr : node(decl).text;
+}
+
 std::vector<NodeId> writtenArguments(NodeId call) {
   const Node& n = node(call);
   std::vector<NodeId> args;
@@ -193,11 +201,11 @@ TypeId checkCall(NodeId call) {
   }
   if (hasRoleParticles(call)) return checkRoleCall(call);
   // A generic callee is listed by its declared name, not by the instance made for the call.
-  NodeId generic = genericCallee(call);
+  const char* generic = genericCalleeName(call);
   Callee resolved = resolveCallee(call);
   node(call).symbol = resolved.symbol;
   recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
-             generic != kNoNode ? node(generic).text : calleeName(resolved.symbol));
+             generic != nullptr ? generic : calleeName(resolved.symbol));
   if (resolved.symbol != kNoSymbol) checkSwapRisk(call, resolved.symbol, nullptr);
   checkArguments(call, resolved.fnType, writtenArguments(call), resolved.symbol);
   return returnTypeOf(resolved.fnType);

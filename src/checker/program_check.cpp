@@ -19,11 +19,25 @@ namespace {
 
 constexpr size_t kStaticNameBuffer = 256;
 
+// A repeated type parameter would make every instance bind only its first argument.
+void checkTypeParamNames(NodeId decl) {
+  const Node& n = node(decl);
+  for (int64_t i = 0; i < n.list2Count; ++i) {
+    const char* name = node(childAt(n.list2Start, i)).text;
+    for (int64_t j = 0; j < i; ++j) {
+      if (std::strcmp(node(childAt(n.list2Start, j)).text, name) == 0) {
+        errorAtNode(decl, "타입 매개변수 이름이 중복됩니다: '%s'", name);
+      }
+    }
+  }
+}
+
 void declareGenericStruct(NodeId decl) {
   const char* name = node(decl).text;
   if (genericStructDecl(name) != kNoNode || lookupGlobal(name) != kNoSymbol) {
     errorAtNode(decl, "'%s'은(는) 이미 선언되었습니다", name);
   }
+  checkTypeParamNames(decl);
   recordGenericStruct(decl);
 }
 
@@ -33,6 +47,7 @@ void declareGenericFunction(NodeId decl) {
     errorAtNode(decl, "'%s'은(는) 이미 선언되었습니다", name);
   }
   checkDeclarableName(name, decl);
+  checkTypeParamNames(decl);
   recordGenericFunction(decl);
 }
 
@@ -115,11 +130,13 @@ void checkDeclaration(NodeId decl, std::vector<SymbolId>& bodies) {
 void checkInstanceBodies() {
   // Checking one instance body may queue more instances.
   for (size_t i = 0; i < genericTables.instanceQueue.size(); ++i) {
-    TypeBinding binding = genericTables.instanceQueue[i].binding;
-    SymbolId symbol = genericTables.instanceQueue[i].symbol;
-    genericTables.binding = binding;
-    checkFunctionBody(symbol);
+    // A copy of the entry: checking the body may grow the queue.
+    FunctionInstance instance = genericTables.instanceQueue[i];
+    genericTables.binding = std::move(instance.binding);
+    genericTables.instanceDepth = instance.depth;
+    checkFunctionBody(instance.symbol);
     genericTables.binding = TypeBinding{};
+    genericTables.instanceDepth = 0;
   }
 }
 

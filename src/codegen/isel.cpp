@@ -51,7 +51,8 @@ void selectBranch(const IrInstr& in) {
 
 void selectConst(const IrInstr& in) {
   int d = destReg(in.dest);
-  movRegImm(d, in.imm, in.wideLiteral != 0);
+  // Kept extended by its type even if the value was written beyond the type's range.
+  movRegImm(d, truncConst(in.imm, typeOfTemp(in.dest)), in.wideLiteral != 0);
   finishResult(in.dest, d);
 }
 

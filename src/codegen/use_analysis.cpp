@@ -64,9 +64,11 @@ void foldImmediates(const IrFunction& fn) {
     if (p.op != IrOp::상수 || p.wideLiteral || p.dest < 0) continue;
     TempFacts& f = tempFacts(p.dest);
     if (f.defCount != 1 || f.useCount != 1) continue;
-    if (foldsInto(fn.instrs[f.lastUse], p.dest, p.imm)) {
+    // A constant's value is that of its type, as the register holding it would have it.
+    int64_t v = truncConst(p.imm, fn.tempTypes[p.dest]);
+    if (foldsInto(fn.instrs[f.lastUse], p.dest, v)) {
       f.immFolded = true;
-      f.immValue = p.imm;
+      f.immValue = v;
     }
   }
 }

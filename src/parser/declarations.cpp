@@ -66,6 +66,9 @@ NodeId parseStructDecl() {
     params.store(paramsStart, paramsCount);
     expectTopic();
     temps = addTempTypeNames(paramsStart, paramsCount);
+    // A generic structure's fields may name its own instances (목록(T) 참조): the checker
+    // enters each instance before it resolves the fields.
+    enterTypeName(name);
   } else {
     name = topicName();
   }

@@ -61,6 +61,7 @@ TEST_F(Run, ExitCodeIsTheLow8BitsUnderWine) {
 }
 
 TEST_F(Run, IntegerArithmetic) {
+  importFunction("GetTickCount64", {}, kInteger);
   beginProgram();
   expectEq(bin("sdiv", c(-7), c(2)), -3);
   expectEq(bin("srem", c(-7), c(2)), -1);
@@ -210,6 +211,7 @@ TEST_F(Run, MemoryGlobalsAndCopies) {
   symbolAt(greeting).initKind = kInitString;
   symbolAt(greeting).initValue = internString("AB");
   irModule().globals = {counter, half, greeting};
+  importFunction("GetTickCount64", {}, kInteger);
 
   beginProgram();
   TypeId intRef = referenceTo(kInteger);

@@ -239,14 +239,14 @@ class ProgramTest : public CodegenTest {
 
   // generateProgram, writeImage, and a run under Wine with the given arguments.
   RunResult buildAndRun(const std::string& args = "") {
+    std::string exe = dir_ / "prog.exe";
     try {
       generateProgram();
+      EXPECT_TRUE(writeImage(exe));
     } catch (const FatalExit& e) {
       ADD_FAILURE() << e.text;
       return RunResult{-1, e.text};
     }
-    std::string exe = dir_ / "prog.exe";
-    EXPECT_TRUE(writeImage(exe));
     RunResult r;
     r.output = runCommand("env LANG=C.UTF-8 WINEDEBUG=-all wine " + exe + " " + args + " 2>&1", &r.exitCode);
     return r;
