@@ -161,8 +161,12 @@ TypeId checkRoleCall(NodeId call) {
   bool variadic = typeAt(callee.fnType).isVariadic != 0;
   MatchedArguments m =
       matchArguments(call, paramNodesOf(callee.symbol), argumentItems(call), f.name, variadic);
-  recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call), f.name);
-  checkSwapRisk(call, callee.symbol, &m.matchedByRole);
+  // An explicit instance is listed by the generic's name and, like every role-particle call
+  // of a generic, skips the swap-risk test.
+  const char* generic = genericCalleeName(call);
+  recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+             generic != nullptr ? generic : f.name);
+  if (generic == nullptr) checkSwapRisk(call, callee.symbol, &m.matchedByRole);
   checkArguments(call, callee.fnType, m.ordered, callee.symbol);
   return returnTypeOf(callee.fnType);
 }

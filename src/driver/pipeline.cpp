@@ -11,6 +11,8 @@
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "image/imports.h"
+#include "image/pe_writer.h"
+#include "image/program.h"
 #include "ir/ir.h"
 #include "parser/parser.h"
 #include "platform/platform.h"
@@ -73,7 +75,9 @@ int runCompiler(const std::vector<std::string>& args) {
     return 0;
   }
 
-  // next stages: generate, write
+  generateProgram();  // machine code of the start stub and every function, .data laid out
+  if (!writeImage(*options.outputPath))
+    fatalExit(1, "오류: 출력 파일을 쓸 수 없습니다: " + *options.outputPath + "\n");
   return 0;
 }
 
