@@ -176,6 +176,10 @@ SymbolId instantiateFunction(NodeId decl, NodeId errorNode) {
   checkNameLength(name, errorNode, generic);
   int64_t depth = genericTables.instanceDepth + 1;
   if (depth > kMaxInstanceDepth) reportRunawayInstance(errorNode, generic);
+  if (static_cast<int64_t>(genericTables.instanceQueue.size()) >= kMaxFunctionInstances) {
+    errorAtNode(errorNode, "제네릭 함수 인스턴스가 너무 많습니다 (%lld개까지): '%s'",
+                static_cast<long long>(kMaxFunctionInstances), generic);
+  }
 
   const char* saved = saveText(name);
   NodeId copy = cloneTree(decl);

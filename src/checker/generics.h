@@ -23,6 +23,9 @@ constexpr int64_t kMaxTypeParams = 16;
 constexpr int64_t kMaxInstanceDepth = 64;
 // Longer instance names only come from such runaway nesting.
 constexpr size_t kMaxInstanceName = 4096;
+// Instance bodies are checked in the order made, so a body that makes two larger instances of
+// its own generic doubles the queue at every depth long before the depth limit is reached.
+constexpr int64_t kMaxFunctionInstances = 10000;
 
 // Pairs of (type-parameter name, TypeId) in binding order; the first pair of a name wins.
 struct TypeBinding {

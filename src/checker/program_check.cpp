@@ -32,9 +32,17 @@ void checkTypeParamNames(NodeId decl) {
   }
 }
 
+// Types and 나열 values share the global names with the generics declared before them.
+void checkNotGenericName(const char* name, NodeId at) {
+  if (genericStructDecl(name) != kNoNode || genericFunctionDecl(name) != kNoNode) {
+    errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);
+  }
+}
+
 void declareGenericStruct(NodeId decl) {
   const char* name = node(decl).text;
-  if (genericStructDecl(name) != kNoNode || lookupGlobal(name) != kNoSymbol) {
+  if (genericStructDecl(name) != kNoNode || genericFunctionDecl(name) != kNoNode ||
+      lookupGlobal(name) != kNoSymbol) {
     errorAtNode(decl, "'%s'은(는) 이미 선언되었습니다", name);
   }
   checkTypeParamNames(decl);
@@ -53,6 +61,7 @@ void declareGenericFunction(NodeId decl) {
 
 void checkStructDecl(NodeId decl) {
   const Node& n = node(decl);
+  checkNotGenericName(n.text, decl);
   TypeId t = newStruct(n.text, n.flag1 != 0);
   // Declared before the fields are resolved, so a field may refer to it through a reference.
   declare(n.text, newSymbol(SymbolKind::TypeName, n.text, t), decl);
@@ -61,10 +70,12 @@ void checkStructDecl(NodeId decl) {
 
 void checkEnumDecl(NodeId decl) {
   const Node& n = node(decl);
+  checkNotGenericName(n.text, decl);
   declare(n.text, newSymbol(SymbolKind::TypeName, n.text, kInteger), decl);
   for (int64_t i = 0; i < n.listCount; ++i) {
     NodeId entry = childAt(n.listStart, i);
     const char* name = node(entry).text;
+    checkNotGenericName(name, entry);
     SymbolId value = newSymbol(SymbolKind::Constant, name, kInteger);
     symbolAt(value).enumValue = i;
     declare(name, value, entry);
@@ -74,6 +85,7 @@ void checkEnumDecl(NodeId decl) {
 void checkAliasDecl(NodeId decl) {
   const Node& n = node(decl);
   TypeId t = resolveType(n.child1);
+  checkNotGenericName(n.text, decl);
   declare(n.text, newSymbol(SymbolKind::TypeName, n.text, t), decl);
 }
 

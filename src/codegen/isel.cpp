@@ -88,6 +88,13 @@ void selectFunctionAddress(const IrInstr& in) {
   finishResult(in.dest, d);
 }
 
+// Is a narrow integer of type `to` extended differently from a value of type `from`?
+bool changesExtension(TypeId from, TypeId to) {
+  if (!isInteger(to) || typeBits(to) >= 64) return false;
+  if (!isInteger(from)) return true;
+  return typeBits(from) != typeBits(to) || typeSigned(from) != typeSigned(to);
+}
+
 void selectCopy(const IrInstr& in) {
   TypeId type = typeOfTemp(in.dest);
   if (isFloat(type)) {
@@ -99,6 +106,9 @@ void selectCopy(const IrInstr& in) {
   }
   int d = destReg(in.dest);
   loadTempInto(d, in.a);
+  // A conversion that keeps the bits (부호없는 작은정수 to 작은정수) is a 복사, but the 64-bit
+  // register still holds the source type's extension: extend again by the new type.
+  if (changesExtension(typeOfTemp(in.a), type)) normalizeInt(d, type);
   finishResult(in.dest, d);
 }
 

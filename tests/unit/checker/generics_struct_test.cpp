@@ -100,6 +100,12 @@ TEST(GenericStructs, Errors) {
        errorLine(1, 1, "필드 '값'의 타입이 올바르지 않습니다")},
       {"묶음 상자(T)는 T 값.\n묶음 상자(U)는 U 값.\n" + entry,
        errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"묶음 상자(T)는 T 값.\n묶음 상자는 정수 x.\n" + entry, errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"묶음 상자(T)는 T 값.\n별칭 상자는 정수.\n" + entry, errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"[T 값을 상자(T)]는 { }\n묶음 상자(U)는 U 값.\n" + entry,
+       errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"[T 값을 보기(T)]는 { }\n나열 색은 { 빨강, 보기 }\n" + entry,
+       errorLine(2, 13, "'보기'은(는) 이미 선언되었습니다")},
       {"묶음 쌍(T, T)는 T 값.\n" + entry, errorLine(1, 1, "타입 매개변수 이름이 중복됩니다: 'T'")},
       // A generic that is never used is never checked.
       {"묶음 상자(T)는 T 값, 공허 낱.\n" + entry, ""},
