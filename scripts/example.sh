@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the compiler and checks an example program with it.
-# Usage: scripts/example.sh [file.sop]   (default: examples/더하기.sop)
+# Installs what is missing, builds the compiler, compiles an example program and runs the
+# executable under Wine (or, on a machine without Wine, only checks the program).
+# Usage: scripts/example.sh [file.sop]   (default: examples/인사.sop)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SOPC_BUILD_DIR:-$root/build}"
-example="${1:-$root/examples/더하기.sop}"
+example="${1:-$root/examples/인사.sop}"
 
-"$root/scripts/install-deps.sh" build
+"$root/scripts/install-deps.sh" run
 cmake -S "$root" -B "$build" -G Ninja -DSOPC_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target sopc
 
 "$build/sopc" --version
-"$build/sopc" "$example" --check
-echo "$example: 검사 통과 (check passed)"
+if ! command -v wine >/dev/null; then
+  "$build/sopc" "$example" --check
+  echo "$example: 검사 통과 (check passed; no Wine to run it)"
+  exit 0
+fi
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$build/sopc" "$example" -o "$out/example.exe"
+code=0
+WINEDEBUG=-all wine "$out/example.exe" || code=$?
+echo "$example: 종료 코드 (exit code) $code"

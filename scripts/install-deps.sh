@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that sopc's build and tests need, and only those that are
-# missing, without questions. Usage: scripts/install-deps.sh [build|test]
+# missing, without questions. Usage: scripts/install-deps.sh [build|run|test]
 #   build  the compiler itself (cmake, ninja, g++)
+#   run    also Wine, to run the executables it writes
 #   test   also the unit and end-to-end tests, the Windows cross build and Wine (default)
 set -euo pipefail
 
 what="${1:-test}"
 packages=(cmake ninja-build g++)
+if [ "$what" = run ]; then
+  packages+=(wine wine64)
+fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
              g++-mingw-w64-x86-64 wine wine64)

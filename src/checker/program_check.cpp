@@ -1,8 +1,6 @@
 // The checker's entry and the declarations: types, enumerations, aliases, globals, function
 // signatures (with the rules for 시작하기), function bodies and local variables.
-#include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 #include "checker/call_index.h"
@@ -16,8 +14,6 @@
 namespace sop {
 
 namespace {
-
-constexpr size_t kStaticNameBuffer = 256;
 
 // A repeated type parameter would make every instance bind only its first argument.
 void checkTypeParamNames(NodeId decl) {
@@ -313,11 +309,11 @@ void checkLocalVariable(NodeId decl) {
       errorAtNode(decl, "배열·묶음 변수는 초기화식을 가질 수 없습니다");
     }
     int64_t counter = ++symbolTable.staticCounter;
-    char name[kStaticNameBuffer];
-    int len = std::snprintf(name, sizeof name, "%s.%s.%lld", symbolAt(symbolTable.currentFunction).name,
-                            n.text, static_cast<long long>(counter));
-    size_t size = std::min(static_cast<size_t>(len < 0 ? 0 : len), sizeof name - 1);
-    s = newSymbol(SymbolKind::Variable, saveText(name, size), t);
+    // Not cut to a fixed buffer: a generic instance's name can be long, and only the counter
+    // at the end keeps two statics apart.
+    std::string name = formatText("%s.%s.%lld", symbolAt(symbolTable.currentFunction).name, n.text,
+                                  static_cast<long long>(counter));
+    s = newSymbol(SymbolKind::Variable, saveText(name), t);
     symbolAt(s).storage = StorageClass::Static;
     symbolAt(s).isConst = n.flag2 ? 1 : 0;
     symbolAt(s).declNode = decl;

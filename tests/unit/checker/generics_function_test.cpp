@@ -156,6 +156,10 @@ TEST(GenericFunctions, Errors) {
       // A generic that calls itself with an ever larger type would never end.
       {"[T 값을 키우기(T)]는 -> 정수 { 반환 키우기(&값). }\n[시작하기]는 -> 정수 { 반환 키우기(1). }",
        errorLine(1, 30, "제네릭 인스턴스가 너무 깊게 중첩됩니다: '키우기'")},
+      // Two larger instances per body: the queue doubles at every depth.
+      {"[T 값을 퍼지기(T)]는 -> 정수 { T[1] 칸. 반환 퍼지기(&값) + 퍼지기(칸[0:1]). }\n"
+       "[시작하기]는 -> 정수 { 반환 퍼지기(1). }",
+       errorLine(1, 48, "제네릭 함수 인스턴스가 너무 많습니다 (10000개까지): '퍼지기'")},
       {"[T 값을 되풀이(T)]는 -> 정수 { 반환 되풀이(값). }\n[시작하기]는 -> 정수 { 반환 되풀이(1). }", ""},
   });
 }
@@ -230,6 +234,17 @@ TEST(GenericFunctions, StaticsGetOneGlobalPerInstance) {
   }
   EXPECT_EQ(globals, (std::vector<std::string>{"보통.횟수.1", "세기(정수).횟수.2", "세기(문자열).횟수.3"}));
   EXPECT_EQ(findSymbol("세기(문자열).횟수.3")->initValue, 5);
+
+  // A long instance name is kept whole, so the counter still tells the globals apart.
+  std::string box = "아주아주아주아주아주긴이름의상자";
+  std::string nested = box + "(" + box + "(" + box + "(" + box + "(" + box + "(정수)))))";
+  ASSERT_EQ(checkSource("묶음 " + box + "(T)는 T 값.\n"
+                        "[T 값을 세기(T)]는 -> 정수 { 정적 정수 횟수. 반환 횟수. }\n"
+                        "[시작하기]는 -> 정수 { " + nested + " b. 반환 세기(b). }"),
+            "");
+  const Symbol* counter = findSymbol("세기(" + nested + ").횟수.1");
+  ASSERT_NE(counter, nullptr);
+  EXPECT_GT(std::string(counter->name).size(), 256u);
 }
 
 TEST(GenericFunctions, BindingsSurviveInstancesMadeInsideAnInstance) {

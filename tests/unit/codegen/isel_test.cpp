@@ -170,6 +170,36 @@ TEST_F(Isel, TruncatesFoldedConstantsForNarrowLocals) {
   EXPECT_NE(code.find("mov rbx, -56\n"), std::string::npos) << code;
 }
 
+// A copy between integer types of one width but another signedness keeps the bits, so the
+// register is extended again by the new type; a copy within one type is a plain move.
+TEST_F(Isel, CopyToAnotherSignednessExtendsAgain) {
+  struct Case {
+    TypeId from, to;
+    const char* extend;  // "" for none
+  };
+  const Case cases[] = {
+      {kUnsignedSmall, kSmallInteger, "movsx rax, al\n"},
+      {kShortInteger, kUnsignedShort, "movzx rax, ax\n"},
+      {kMidInteger, kUnsignedMid, "mov eax, eax\n"},
+      {kUnsignedMid, kMidInteger, "movsxd rax, eax\n"},
+      {kInteger, kUnsignedInteger, ""},
+      {kSmallInteger, kChar, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(typeName(c.from) + " -> " + typeName(c.to));
+    int64_t f = begin(saveText("복사" + std::to_string(n++)), {c.from}, c.to);
+    Temp t = newTemp(c.to);
+    emitCopy(t, param(0));
+    emitReturn(t);
+    end();
+    std::string code = generate(f);
+    std::string after = linesFrom(code, "mov rax, rbx", 2);
+    EXPECT_EQ(after, std::string("mov rax, rbx\n") + (*c.extend ? c.extend : "lea rsp, [rbp - 8]\n"))
+        << code;
+  }
+}
+
 TEST_F(Isel, UnsignedToFloatTakesTheHalvingPathForTheTopBit) {
   int64_t f = begin("부호없는변환", {kUnsignedInteger}, kReal);
   emitReturn(emitConvert(kReal, "uitofp", param(0)));
