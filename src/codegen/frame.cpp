@@ -117,6 +117,9 @@ void generateFunction(const IrFunction& fn) {
   cg.pendingCcTemp = -1;
   cg.skipStoreTemp = -1;
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) selectInstruction(i);
+  // Lowered functions always end with 반환; without one, control would run on into the next
+  // function's code.
+  if (fn.instrs.empty() || fn.instrs.back().op != IrOp::반환) lowerReturn(IrInstr{IrOp::반환});
   cg.fn = nullptr;
 }
 

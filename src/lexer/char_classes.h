@@ -1,8 +1,10 @@
 // UTF-8 character access and the character classes of source text.
 //
-// Decoding never validates: a sequence's length comes from its first byte alone, continuation
-// bytes are not checked and bytes past the end read as 0. The lexer and the parser (which cuts
-// particles and verb endings off words) must agree on these rules, so both use this header.
+// Decoding does not validate code points: a sequence's length comes from its first byte, and
+// bytes past the end read as 0. A sequence is only ever cut short, at the first byte that is no
+// continuation byte (see sequenceLength), so broken UTF-8 never swallows a line break, a quote
+// or the next character. The lexer and the parser (which cuts particles and verb endings off
+// words and counts columns) must agree on these rules, so both use this header.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,20 @@ inline int charLength(uint32_t firstByte) {
   return 1;
 }
 inline int charLength(std::string_view text, size_t i) { return charLength(byteAt(text, i)); }
+
+// Bytes of the character at `p` as the scanners pass it: the length its first byte claims, cut
+// short before the first byte that is no continuation byte. `p` must be readable up to that
+// byte (a NUL after the text ends every sequence). Below charLength(*p): broken UTF-8.
+inline int sequenceLength(const unsigned char* p) {
+  int length = charLength(p[0]), passed = 1;
+  while (passed < length && (p[passed] & 0xC0u) == 0x80u) ++passed;
+  return passed;
+}
+inline int sequenceLength(std::string_view text, size_t i) {
+  int length = charLength(byteAt(text, i)), passed = 1;
+  while (passed < length && (byteAt(text, i + passed) & 0xC0u) == 0x80u) ++passed;
+  return passed;
+}
 
 // Decodes `length` bytes at `p` (the caller guarantees they can be read).
 inline uint32_t decodeChar(const unsigned char* p, int length) {
@@ -71,7 +87,7 @@ inline bool isWordChar(uint32_t c) { return isHangul(c) || isLatinStart(c) || is
 // Number of characters in `text` as the lexer counts columns.
 inline int64_t charCount(std::string_view text) {
   int64_t count = 0;
-  for (size_t i = 0; i < text.size(); i += charLength(byteAt(text, i))) ++count;
+  for (size_t i = 0; i < text.size(); i += sequenceLength(text, i)) ++count;
   return count;
 }
 

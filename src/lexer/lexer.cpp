@@ -23,6 +23,7 @@ constexpr size_t kPadding = 8;
 constexpr size_t kMaxReservedTokens = size_t{1} << 22;  // 128 MB of tokens
 constexpr int64_t kArrowIndex = 39;  // `→`, stored as "->" (entry 3)
 constexpr int64_t kEllipsisIndex = 2;
+constexpr uint32_t kBrokenChar = 0xFFFD;  // stands for broken UTF-8 outside any class
 
 struct LexerState {
   std::string source;  // the cleaned text followed by kPadding NUL bytes
@@ -55,14 +56,9 @@ LexerState lexer;
   failAt(line, column, message);
 }
 
-// The bytes of the character at `p` that a message quotes: its whole sequence, but in broken
-// UTF-8 never past a byte that is no continuation byte, so that a line break or the next
-// character cannot end up inside the one-line diagnostic.
-int quotedLength(const unsigned char* p) {
-  int length = charLength(p[0]), quoted = 1;
-  while (quoted < length && (p[quoted] & 0xC0u) == 0x80u) ++quoted;
-  return quoted;
-}
+// The bytes of the character at `p` that a message quotes: the sequence as the scanner passes
+// it, so that a line break or the next character cannot end up inside the one-line diagnostic.
+int quotedLength(const unsigned char* p) { return sequenceLength(p); }
 
 bool isEscapeLetter(uint32_t byte) {
   switch (byte) {
@@ -90,7 +86,7 @@ struct Scanner {
       ++line;
       col = 1;
     } else {
-      pos += charLength(s[pos]);
+      pos += sequenceLength(s + pos);
       ++col;
     }
   }
@@ -119,7 +115,7 @@ struct Scanner {
         else punctuator();
         continue;
       }
-      uint32_t c = decodeChar(s + pos, charLength(b));
+      uint32_t c = decodedChar(b);
       if (isCombiningJamo(c))
         failAt(line, col,
                "한글이 NFC 로 정규화되어 있지 않습니다 (결합형 자모) — 소스를 NFC 로 저장하세요");
@@ -167,10 +163,17 @@ struct Scanner {
         ++line;
         col = 1;
       } else {
-        pos += charLength(b);
+        pos += sequenceLength(s + pos);
         ++col;
       }
     }
+  }
+
+  // The code point of the character at `pos` (first byte `b`, at least 0x80); a broken
+  // sequence is no character of any class, so it ends a word and is reported as unknown.
+  uint32_t decodedChar(uint32_t b) const {
+    int length = charLength(b);
+    return sequenceLength(s + pos) == length ? decodeChar(s + pos, length) : kBrokenChar;
   }
 
   // Latin-first words without Hangul are identifiers; anything else is looked up whole.
@@ -186,11 +189,10 @@ struct Scanner {
         ++col;
         continue;
       }
-      int length = charLength(b);
-      uint32_t c = decodeChar(s + pos, length);
+      uint32_t c = decodedChar(b);
       if (isHangul(c)) sawHangul = true;
       else if (!isWordChar(c)) break;  // a combining jamo stops here and is reported next
-      pos += length;
+      pos += charLength(b);
       ++col;
     }
     if (latinFirst && !sawHangul) {
@@ -276,7 +278,7 @@ struct Scanner {
         pos += 2;
         col += 2;
       } else {
-        pos += charLength(b);
+        pos += sequenceLength(s + pos);
         ++col;
       }
     }
@@ -301,7 +303,9 @@ struct Scanner {
       col += 2;
     } else {
       if (pos >= end || b == '\'') failAt(startLine, startColumn, "문자 리터럴이 비어 있습니다");
-      if (decodeChar(s + pos, charLength(b)) > 127)
+      // Every byte from 0x80 on starts (or breaks) a sequence beyond code point 127; decoding
+      // a stray or overlong one could give a small number for a byte the literal cannot hold.
+      if (b >= 0x80)
         failAt(startLine, startColumn,
                "문자 리터럴은 코드포인트 127 이하만 허용됩니다 (한글은 문자열로)");
       advance();

@@ -102,7 +102,9 @@ TEST(GenericFunctions, ExplicitInstancesAndCheckedTypes) {
   EXPECT_EQ(exprType(decls, "", "최대(정수)"), "[정수, 정수 -> 정수]");
 
   // The instance as a function value is the same symbol that a call resolves to.
-  ASSERT_EQ(checkSource(inEntry(decls, "[정수, 정수 -> 정수] f = 최대(정수). 정수 r = 최대(1, 2) + f(3, 4).")), "");
+  ASSERT_EQ(checkSource(inEntry(decls, "[정수, 정수 -> 정수] f = 최대(정수). "
+                                       "정수 r = 최대(1, 2) + f(3, 4).")),
+            "");
   NodeId call = findCall("최대");
   ASSERT_NE(call, kNoNode);
   SymbolId instance = node(call).symbol;
@@ -331,8 +333,12 @@ void expectSameTree(NodeId original, NodeId copy) {
   expectSameTree(a.child4, b.child4);
   ASSERT_EQ(a.listCount, b.listCount);
   ASSERT_EQ(a.list2Count, b.list2Count);
-  for (int64_t i = 0; i < a.listCount; ++i) expectSameTree(childAt(a.listStart, i), childAt(b.listStart, i));
-  for (int64_t i = 0; i < a.list2Count; ++i) expectSameTree(childAt(a.list2Start, i), childAt(b.list2Start, i));
+  for (int64_t i = 0; i < a.listCount; ++i) {
+    expectSameTree(childAt(a.listStart, i), childAt(b.listStart, i));
+  }
+  for (int64_t i = 0; i < a.list2Count; ++i) {
+    expectSameTree(childAt(a.list2Start, i), childAt(b.list2Start, i));
+  }
 }
 
 TEST(GenericFunctions, CloneTreeCopiesEverythingButTheAnnotations) {

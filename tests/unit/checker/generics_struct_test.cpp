@@ -15,7 +15,9 @@ TypeId typeOfVariable(const std::string& name) {
 
 std::vector<std::string> typeArguments(TypeId t) {
   std::vector<std::string> out;
-  for (int64_t i = 0; i < typeAt(t).argCount; ++i) out.push_back(typeName(memberAt(typeAt(t).argsStart + i)));
+  for (int64_t i = 0; i < typeAt(t).argCount; ++i) {
+    out.push_back(typeName(memberAt(typeAt(t).argsStart + i)));
+  }
   return out;
 }
 

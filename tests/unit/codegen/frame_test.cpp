@@ -126,6 +126,15 @@ TEST_F(Frame, EveryReturnRepeatsTheEpilogue) {
       << code;
 }
 
+// Control never runs off the end of a function, even one whose list lacks the final 반환.
+TEST_F(Frame, MissingFinalReturnStillReturns) {
+  int64_t f = begin("끝없음", {});
+  emitConst(kInteger, 5);
+  endFunction();
+  std::string code = generate(f);
+  EXPECT_EQ(code.substr(code.size() - 12), "pop rbp\nret\n") << code;
+}
+
 class Program : public ProgramTest {};
 
 TEST_F(Program, StubComesFirstAndPassesArguments) {

@@ -71,6 +71,22 @@ TEST(CharClasses, CharCountCountsColumns) {
   EXPECT_EQ(charCount("값은 "), 3);
   EXPECT_EQ(charCount("a\xF0\x9F\x98\x80" "b"), 3);
   EXPECT_EQ(charCount("\x80\x80"), 2);
+  // A sequence cut short counts as one character and leaves the byte after it alone.
+  EXPECT_EQ(charCount("\xEA\xB0\n"), 2);
+  EXPECT_EQ(charCount("\xF0\x9Fa"), 2);
+}
+
+TEST(CharClasses, SequenceLengthStopsAtTheFirstNonContinuationByte) {
+  struct Case {
+    const char* text;
+    int length;
+  };
+  for (Case c : {Case{"\xEA\xB0\x80", 3}, Case{"\xEA\xB0\n", 2}, Case{"\xEA", 1},
+                 Case{"\xF0\x9F\x98\x80", 4}, Case{"\xF0\x9F\x98!", 3}, Case{"\x80\x80", 1},
+                 Case{"a", 1}, Case{"\xC3\xA9", 2}}) {
+    EXPECT_EQ(sequenceLength(reinterpret_cast<const unsigned char*>(c.text)), c.length) << c.text;
+    EXPECT_EQ(sequenceLength(std::string_view(c.text), 0), c.length) << c.text;
+  }
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ TEST(LexerErrors, CharacterLiteralsAtTheOpeningQuote) {
       {"'\\n", 1, 1, kCharOpen},
       {"'\\", 1, 1, kCharOpen},
       {"'\\\n'", 1, 1, kCharOpen},
+      // A byte from 0x80 on never fits, even as a stray continuation byte or an overlong
+      // sequence that decodes to a small number.
+      {"'\x80'", 1, 1, kCharWide},
+      {"'\xC1\xBF'", 1, 1, kCharWide},
   });
 }
 
@@ -120,6 +124,18 @@ TEST(LexerErrors, UnknownCharactersQuoteTheWholeSequence) {
       {"a \xF0\x9F", 1, 3, "알 수 없는 문자 '\xF0\x9F'"},
       {"\xE0\nx", 1, 1, "알 수 없는 문자 '\xE0'"},
       {"\xF0\x9F\x98!", 1, 1, "알 수 없는 문자 '\xF0\x9F\x98'"},
+  });
+}
+
+// A sequence cut short by a byte that is no continuation byte is no Hangul syllable, however
+// it would decode: it ends a word and is reported alone, never taking the byte after it (a
+// line break would otherwise end up inside the word, the diagnostic and the line count).
+TEST(LexerErrors, BrokenUtf8IsAnUnknownCharacterOfItsOwnBytes) {
+  expectErrors({
+      {"\xEA\xB0\n", 1, 1, "알 수 없는 문자 '\xEA\xB0'"},
+      {"값\xEA\xB0!", 1, 2, "알 수 없는 문자 '\xEA\xB0'"},
+      {"x\n\xEA\xB0.", 2, 1, "알 수 없는 문자 '\xEA\xB0'"},
+      {"값\xEA\n", 1, 2, "알 수 없는 문자 '\xEA'"},
   });
 }
 

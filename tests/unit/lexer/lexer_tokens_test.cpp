@@ -150,6 +150,16 @@ TEST(LexerTokens, Comments) {
       {"a(*b*)c", {{K::Identifier, "a", 1, 1}, {K::Identifier, "c", 1, 7}}},
       {"(* \"*)\"y\"", {{K::StringLiteral, "\"y\"", 1, 7}}},  // a quote means nothing inside
       {"( *)", {{K::Punctuator, "(", 1, 1}, {K::Punctuator, "*", 1, 3}, {K::Punctuator, ")", 1, 4}}},
+      // Broken UTF-8 inside a comment takes neither the comment's end nor a line break.
+      {"(* \xEA*) x", {{K::Identifier, "x", 1, 8}}},
+      {"(* \xEC\x95\n*)\ny", {{K::Identifier, "y", 3, 1}}},
+  });
+}
+
+TEST(LexerTokens, BrokenUtf8InAStringKeepsTheClosingQuote) {
+  expectCases({
+      {"\"\xEA\" x", {{K::StringLiteral, "\"\xEA\"", 1, 1}, {K::Identifier, "x", 1, 5}}},
+      {"\"\xF0\x9F\"", {{K::StringLiteral, "\"\xF0\x9F\"", 1, 1}}},
   });
 }
 
