@@ -41,7 +41,7 @@ std::string formatText(const char* format, ...) {
 }
 
 void reportAt(const std::string& path, int64_t line, int64_t column, const std::string& message) {
-  // The cut may fall inside a UTF-8 sequence; that is the specified behaviour.
+  // The limit is in bytes: the cut may fall inside a UTF-8 sequence.
   std::string cut = message.size() > kMessageLimit ? message.substr(0, kMessageLimit) : message;
   fatalExit(1, formatText("%s:%lld:%lld: 오류: %s\n", path.c_str(), static_cast<long long>(line),
                           static_cast<long long>(column), cut.c_str()));
