@@ -168,7 +168,7 @@ inline int64_t xmmSaveOffset(int64_t i) {
 // The machine code of instruction number `index` of the current function.
 void selectInstruction(int64_t index);
 
-// Value access (Part of instruction selection, shared with the frame and call code).
+// Value access, shared by instruction selection and the frame and call code.
 int floatWidth(TypeId t);
 int tempReg(Temp t);
 bool inRaxOnly(Temp t);

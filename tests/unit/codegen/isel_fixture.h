@@ -49,11 +49,14 @@ class ScratchDir {
   ScratchDir() {
     char pattern[] = "/tmp/sop-codegen-XXXXXX";
     char* made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
+    if (made)
+      path_ = made;
+    else
+      ADD_FAILURE() << "no scratch directory under /tmp";
   }
   ~ScratchDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -64,6 +67,11 @@ class ScratchDir {
 // The instructions of codeBuf[from, to), one per line, as llvm-objdump prints them in Intel
 // syntax, with addresses relative to `from` and without symbol annotations.
 inline std::string disassemble(int64_t from, int64_t to) {
+  static const bool haveLlvm = haveTool("llvm-objcopy-14") && haveTool("llvm-objdump-14");
+  if (!haveLlvm) {
+    ADD_FAILURE() << "llvm-objcopy-14 and llvm-objdump-14 are needed to read the code back";
+    return "";
+  }
   ScratchDir dir;
   std::string bin = dir / "code.bin", obj = dir / "code.o";
   std::ofstream(bin, std::ios::binary)
