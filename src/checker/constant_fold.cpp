@@ -5,6 +5,7 @@
 #include <string>
 
 #include "checker/checking.h"
+#include "checker/real_literal.h"
 #include "lexer/diagnostics.h"
 #include "platform/text_arena.h"
 
@@ -52,10 +53,6 @@ int64_t floorRem(int64_t a, int64_t b) {
   if (r != 0 && ((r < 0) != (b < 0))) r += b;
   return r;
 }
-
-// The decimal text of a real literal to the nearest double; like the runtime's conversion,
-// reading stops at the first character that is not part of a number (an underscore).
-double realLiteralValue(const char* text) { return std::strtod(text, nullptr); }
 
 FoldedValue foldLiteral(NodeId expr, TypeId t) {
   const Node& n = node(expr);

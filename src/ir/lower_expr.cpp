@@ -1,10 +1,10 @@
 // Lowering of expressions: literals, names, element and field access, unary operators, the
 // conditional operator, 크기 and 교체, and the dispatch by node kind. Calls, conversions,
 // operators, slices and the result machinery have files of their own.
-#include <charconv>
 #include <cstring>
 #include <string>
 
+#include "checker/real_literal.h"
 #include "ir/lower.h"
 #include "lexer/diagnostics.h"
 
@@ -26,24 +26,6 @@ uint64_t floatBits(float f) {
 
 bool is32BitFloat(TypeId t) { return typeAt(t).bits == 32; }
 
-// The literal's text to the nearest double. The lexer admits "_" between integer digits only.
-double parseRealText(const char* text) {
-  std::string digits;
-  for (const char* p = text; *p; p++)
-    if (*p != '_') digits += *p;
-  double value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Beyond the double range: infinity for a large exponent, zero for a tiny one.
-    size_t e = digits.find_first_of("eE");
-    bool tiny = e != std::string::npos && digits[e + 1] == '-';
-    bool negative = digits[0] == '-';
-    value = tiny ? 0.0 : __builtin_inf();
-    if (negative) value = -value;
-  }
-  return value;
-}
-
 Temp lowerIntLit(const Node& n) {
   if (isKind(n.checkedType, TypeKind::Float)) {
     // An integer literal where a float is expected stands for its value as that float.
@@ -61,7 +43,7 @@ Temp lowerIntLit(const Node& n) {
 }
 
 Temp lowerRealLit(const Node& n) {
-  double d = parseRealText(n.text);
+  double d = realLiteralValue(n.text);
   if (is32BitFloat(n.checkedType))
     return emitFloatConst(n.checkedType, floatBits(static_cast<float>(d)));
   return emitFloatConst(n.checkedType, doubleBits(d));

@@ -134,6 +134,7 @@ NodeId parseAliasDecl() {
 
 // One declaration at file level; includes go to `includes`.
 NodeId parseTopLevel(std::vector<NodeId>& includes) {
+  beginStatementLinks();
   const Token& t = current();
   std::string_view text = t.text;
   if (t.kind == TokenKind::Keyword) {

@@ -50,6 +50,7 @@ NodeId parseBinaryLevel(int level) {
   NodeId left = parseBinaryLevel(level + 1);
   while (atLevelOperator(level)) {
     int64_t op = consume();
+    countChainLink(op);
     left = makeBinaryAt(op, left, parseBinaryLevel(level + 1));
   }
   return left;
@@ -319,6 +320,9 @@ NodeId parsePostfix() {
     int64_t at = parser.cursor;
     bool bracket = isPunct(at, "[") || isPunct(at, "(");
     if (bracket && !adjacent(at - 1, at)) break;
+    bool link = bracket || isParticleTok(at, "의") || isPunct(at, "->");
+    if (!link) break;
+    countChainLink(at);
     if (isPunct(at, "[")) {
       expr = parseIndexOrSlice(expr);
     } else if (isParticleTok(at, "의")) {
@@ -345,6 +349,7 @@ NodeId parseExpr() {
   NodeId left = parseBinaryLevel(0);
   while (isKeywordTok(parser.cursor, "혹은")) {
     int64_t op = consume();
+    countChainLink(op);
     left = makeBinaryAt(op, left, parseBinaryLevel(0));
   }
   if (!isPunct(parser.cursor, "?")) return left;
@@ -365,6 +370,7 @@ NodeId parseMemberChain(NodeId base) {
   for (;;) {
     requireMemberName();
     int64_t at = consume();
+    countChainLink(at);
     const Token& name = tokenAt(at);
     if (!endsWithPossessive(name)) return makeMember(base, name.text, at, false);
     base = makeMember(base, dropLastBytes(name.text, 3), at, false);

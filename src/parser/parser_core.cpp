@@ -24,6 +24,7 @@ void resetParserState() {
   parser.runPool.clear();
   parser.runDepth = 0;
   parser.nesting = 0;
+  parser.chainLinks = 0;
   resetNodePool();
 }
 
@@ -409,6 +410,15 @@ NestingGuard::NestingGuard() {
   if (++parser.nesting > kMaxNesting) {
     --parser.nesting;
     errorAtToken(parser.cursor, "식이나 블록이 너무 깊게 중첩되어 있습니다");
+  }
+}
+
+void countChainLink(int64_t tokenIndex) {
+  // A tree this deep needs well under a megabyte of stack in the checker and the lowering.
+  constexpr int64_t kMaxChainLinks = 2048;
+  if (++parser.chainLinks > kMaxChainLinks) {
+    errorAtToken(tokenIndex, "식이 너무 길게 이어져 있습니다 — 한 문장의 연산자와 접미사가 %lld개를 넘습니다",
+                 static_cast<long long>(kMaxChainLinks));
   }
 }
 

@@ -43,6 +43,7 @@ struct ParserState {
   std::deque<TokenList> runPool;  // a deque: lists in use never move while it grows
   size_t runDepth = 0;
   int64_t nesting = 0;  // depth of nested expressions, blocks and types (see NestingGuard)
+  int64_t chainLinks = 0;  // links of left-deep chains since the statement began (countChainLink)
 };
 
 extern ParserState parser;
@@ -193,6 +194,15 @@ class NestingGuard {
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
+
+// Operator chains (`1 + 2 + …`), postfix chains (`a[0][1]`, `f(x)(y)`, `a의 b의 c`) and type
+// suffixes (`정수 참조 참조`) grow a tree as deep as they are long without any recursion in the
+// parser, but the checker and the lowering recurse through it. Each link counts once per
+// statement (or declaration), so that an absurdly long chain is an error and not a stack
+// overflow in a later stage. `tokenIndex`: the operator or suffix that makes the link.
+void countChainLink(int64_t tokenIndex);
+// A statement or a declaration begins: no expression tree spans two of them.
+inline void beginStatementLinks() { parser.chainLinks = 0; }
 
 // The limit of a sub-range parse, put back on every way out.
 class NarrowedLimit {

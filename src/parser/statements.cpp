@@ -236,6 +236,7 @@ NodeId parseAssignRange(int64_t start, int64_t end) {
 
 // 문장 = 반환 | 탈출 | 계속 | 갈래 | 반복 | 반복하기 | 변수 선언 | 블록 | 단순 문장
 void parseStatement(ChildList& list) {
+  beginStatementLinks();
   int64_t at = parser.cursor;
   if (isKind(at, TokenKind::Keyword) && parseKeywordStatement(list)) return;
   if (isPunct(at, "{")) {

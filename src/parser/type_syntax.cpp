@@ -156,6 +156,7 @@ NodeId parseType() {
     } else {
       return type;
     }
+    countChainLink(at);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+
+#include "lexer/char_classes.h"
 
 #include "parse_test_util.h"
 
@@ -57,6 +60,60 @@ TEST(Robustness, RandomTokenSequences) {
     }
   }
   EXPECT_GT(parsed, 0);  // some sequences are whole programs
+}
+
+// A statement with a chain: its head, copies of a piece whose link token (operator, bracket,
+// member or suffix) starts `offset` characters into it, and a tail. The pieces make one link
+// each; the tail makes `tailLinks` more.
+struct Chain {
+  const char* what;
+  const char* head;
+  const char* piece;
+  int offset;
+  const char* tail;
+  int tailLinks = 0;
+};
+
+std::string chainStatement(const Chain& c, int links) {
+  std::string text = c.head;
+  for (int i = 0; i < links - c.tailLinks; ++i) text += c.piece;
+  return text + c.tail;
+}
+
+// The column of link number `k` (from 1, one of the pieces) on the statement's line.
+int linkColumn(const Chain& c, int k) {
+  return 1 + static_cast<int>(charCount(c.head) + (k - 1) * charCount(c.piece)) + c.offset;
+}
+
+// The checker and the lowering recurse once per link; the parser stops a chain that would
+// need more stack than a compiler thread has, at the link past the limit.
+TEST(Robustness, LongChainsEndAtTheLinkPastTheLimit) {
+  constexpr int kLimit = 2048;
+  const std::string message = "식이 너무 길게 이어져 있습니다 — 한 문장의 연산자와 접미사가 2048개를 넘습니다";
+  const Chain chains[] = {
+      {"binary operators", "정수 x = 1", "+1", 0, "."},
+      {"혹은", "정수 x = a", " 혹은 a", 1, "."},
+      {"indexing", "정수 x = a", "[0]", 0, "."},
+      {"calls", "f", "(0)", 0, "."},
+      {"arrows", "정수 x = p", "->q", 0, "."},
+      {"member words", "정수 x = a의", " b의", 1, " c.", 1},
+      {"type suffixes", "정수", " 참조", 1, " p."},
+      {"array suffixes", "정수", "[2]", 0, " p."},
+  };
+  for (const Chain& c : chains) {
+    std::string atLimit = test::statementError(chainStatement(c, kLimit));
+    EXPECT_EQ(atLimit.find(message), std::string::npos) << c.what << ": " << atLimit;
+    EXPECT_EQ(test::statementError(chainStatement(c, kLimit + 5)),
+              test::at2(linkColumn(c, kLimit + 1), message))
+        << c.what;
+  }
+}
+
+TEST(Robustness, ChainLinksCountPerStatement) {
+  std::string sum = "정수 x = 1";
+  for (int i = 0; i < 1500; ++i) sum += "+1";
+  sum += ".\n";
+  EXPECT_EQ(test::statementError(sum + sum + "x > 0 이면 {\n" + sum + "}\n" + sum), "no error");
 }
 
 }  // namespace
