@@ -303,6 +303,8 @@ struct Scanner {
       col += 2;
     } else {
       if (pos >= end || b == '\'') failAt(startLine, startColumn, "문자 리터럴이 비어 있습니다");
+      // Like a string, a character literal ends on its line: a line break leaves it open.
+      if (b == '\n') failAt(startLine, startColumn, "문자 리터럴이 닫히지 않았습니다");
       // Every byte from 0x80 on starts (or breaks) a sequence beyond code point 127; decoding
       // a stray or overlong one could give a small number for a byte the literal cannot hold.
       if (b >= 0x80)

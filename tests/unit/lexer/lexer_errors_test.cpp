@@ -96,6 +96,8 @@ TEST(LexerErrors, CharacterLiteralsAtTheOpeningQuote) {
       {"'\\n", 1, 1, kCharOpen},
       {"'\\", 1, 1, kCharOpen},
       {"'\\\n'", 1, 1, kCharOpen},
+      {"'\n'", 1, 1, kCharOpen},
+      {"x\n '\n", 2, 2, kCharOpen},
       // A byte from 0x80 on never fits, even as a stray continuation byte or an overlong
       // sequence that decodes to a small number.
       {"'\x80'", 1, 1, kCharWide},

@@ -47,6 +47,9 @@ def parse(path):
             if line.startswith("=> "):
                 current.expect_index = i
                 current.expect = line[3:]
+            elif line.startswith("#"):
+                raise SystemExit(f"{path}:{i + 1}: a comment inside a case's source (write it "
+                                 "before the '##' line)")
             else:
                 current.source.append(line)
     if current is not None and current.expect_index < 0:
