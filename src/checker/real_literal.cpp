@@ -24,6 +24,9 @@ double realLiteralValue(const char* text) {
   long long exponent = 0;
   bool pastPoint = false;
   const char* p = text;
+  // A negated literal reaches here with its sign in the text.
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
   for (;; p++) {
     char c = *p;
     if (c == '_') continue;
@@ -41,18 +44,19 @@ double realLiteralValue(const char* text) {
       exponent++;  // integer digits beyond the kept ones only scale the value
     }
   }
-  if (count == 0) return 0.0;
+  if (count == 0) return negative ? -0.0 : 0.0;
   if (*p == 'e' || *p == 'E') {
     p++;
-    bool negative = *p == '-';
+    bool negativeExponent = *p == '-';
     if (*p == '-' || *p == '+') p++;
     long long written = 0;
     for (; isDigit(*p); p++)
       if (written <= kExponentCap) written = written * 10 + (*p - '0');
-    exponent += negative ? -written : written;
+    exponent += negativeExponent ? -written : written;
   }
   std::snprintf(buffer + count, sizeof buffer - count, "e%lld", exponent);
-  return std::strtod(buffer, nullptr);
+  double value = std::strtod(buffer, nullptr);
+  return negative ? -value : value;
 }
 
 }  // namespace sop
