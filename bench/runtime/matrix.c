@@ -1,10 +1,10 @@
 /* Nested loops over arrays: integer matrix multiplication. */
 #include <stdio.h>
 
-static long long a[40000], b[40000], c[40000];
+static long long a[160000], b[160000], c[160000];
 
 int main(void) {
-  long long n = 200;
+  long long n = 400;
   for (long long i = 0; i < n * n; i++) {
     a[i] = i % 7;
     b[i] = i % 11;

@@ -23,7 +23,7 @@ int main(void) {
     particles[i].vx = i % 17 - 8;
     particles[i].vy = i % 19 - 9;
   }
-  for (long long step = 0; step < 2000; step++)
+  for (long long step = 0; step < 40000; step++)
     for (long long i = 0; i < 1000; i++) particles[i] = move(particles[i]);
   long long check = 0;
   for (long long i = 0; i < 1000; i++) check += particles[i].x * 3 + particles[i].y;

@@ -6,7 +6,7 @@ int main(void) {
   long long n = 2000000;
   char* sieve = malloc(n + 1);
   long long count = 0;
-  for (long long round = 0; round < 10; round++) {
+  for (long long round = 0; round < 40; round++) {
     for (long long i = 0; i <= n; i++) sieve[i] = 1;
     count = 0;
     for (long long i = 2; i <= n; i++) {

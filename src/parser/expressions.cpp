@@ -14,17 +14,18 @@ constexpr std::string_view kBinaryLevels[][4] = {
 };
 constexpr int kLevelCount = sizeof kBinaryLevels / sizeof kBinaryLevels[0];
 
-bool isOperator(int64_t i, std::string_view op) {
-  if (i >= parser.limit) return false;
+// The level of the binary operator at token `i`, or -1. Every operand ends with this one
+// question, so it is asked once per token instead of once per level and operator.
+int binaryLevelAt(int64_t i) {
+  if (i >= parser.limit) return -1;
   const Token& t = tokenAt(i);
-  return (t.kind == TokenKind::Punctuator || t.kind == TokenKind::Keyword) && op == t.text;
-}
-
-bool atLevelOperator(int level) {
-  for (std::string_view op : kBinaryLevels[level]) {
-    if (!op.empty() && isOperator(parser.cursor, op)) return true;
+  if (t.kind != TokenKind::Punctuator && t.kind != TokenKind::Keyword) return -1;
+  for (int level = 0; level < kLevelCount; ++level) {
+    for (std::string_view op : kBinaryLevels[level]) {
+      if (!op.empty() && textIs(t.text, op)) return level;
+    }
   }
-  return false;
+  return -1;
 }
 
 NodeId makeBinaryAt(int64_t opToken, NodeId left, NodeId right) {
@@ -44,16 +45,18 @@ NodeId makeUnaryAt(NodeKind kind, int64_t opToken, NodeId operand) {
 
 NodeId parsePrefix();
 
-// 식 {연산자 식}, left-associative, one level of the table.
+// 식 {연산자 식} over the levels from `level` on, each left-associative: an operator of a
+// tighter level binds its operands first (precedence climbing, the same tree as one rule
+// per level of the table).
 NodeId parseBinaryLevel(int level) {
-  if (level == kLevelCount) return parsePrefix();
-  NodeId left = parseBinaryLevel(level + 1);
-  while (atLevelOperator(level)) {
+  NodeId left = parsePrefix();
+  for (;;) {
+    int opLevel = binaryLevelAt(parser.cursor);
+    if (opLevel < level) return left;
     int64_t op = consume();
     countChainLink(op);
-    left = makeBinaryAt(op, left, parseBinaryLevel(level + 1));
+    left = makeBinaryAt(op, left, parseBinaryLevel(opLevel + 1));
   }
-  return left;
 }
 
 // - 리터럴 folds into the literal: `-5` is the literal −5, `-2.5` the text "-2.5".

@@ -30,40 +30,7 @@ void resetParserState() {
 
 // ---- Token access -------------------------------------------------------------------
 
-const Token& tokenAt(int64_t i) {
-  static const Token kNoToken{TokenKind::EndOfFile, "", 0, 0};
-  const TokenList* list = parser.tokens;
-  if (!list || list->empty()) return kNoToken;
-  auto size = static_cast<int64_t>(list->size());
-  if (i < 0) i = 0;
-  return (*list)[i < size ? i : size - 1];
-}
-
-int64_t consume() {
-  int64_t at = parser.cursor;
-  if (parser.tokens && parser.cursor + 1 < static_cast<int64_t>(parser.tokens->size())) {
-    ++parser.cursor;
-  }
-  return at;
-}
-
-bool isKind(int64_t i, TokenKind kind) { return i < parser.limit && tokenAt(i).kind == kind; }
-
-bool isPunct(int64_t i, std::string_view text) {
-  return isKind(i, TokenKind::Punctuator) && text == tokenAt(i).text;
-}
-
-bool isKeywordTok(int64_t i, std::string_view text) {
-  return isKind(i, TokenKind::Keyword) && text == tokenAt(i).text;
-}
-
-bool isParticleTok(int64_t i, std::string_view text) {
-  return isKind(i, TokenKind::Particle) && (text.empty() || text == tokenAt(i).text);
-}
-
-bool isWordOrIdent(int64_t i) {
-  return isKind(i, TokenKind::Word) || isKind(i, TokenKind::Identifier);
-}
+const Token kNoToken{TokenKind::EndOfFile, "", 0, 0};
 
 void expectSymbol(std::string_view text) {
   if (!isPunct(parser.cursor, text)) {
@@ -88,17 +55,6 @@ bool adjacent(int64_t a, int64_t b) {
 }
 
 // ---- Bracket scanners ---------------------------------------------------------------
-
-// `(` and `[` open, `)` and `]` close; the scanners do not match the bracket kinds.
-bool isOpener(int64_t i) {
-  const Token& t = tokenAt(i);
-  return t.kind == TokenKind::Punctuator && (t.text[0] == '(' || t.text[0] == '[') && !t.text[1];
-}
-
-bool isCloser(int64_t i) {
-  const Token& t = tokenAt(i);
-  return t.kind == TokenKind::Punctuator && (t.text[0] == ')' || t.text[0] == ']') && !t.text[1];
-}
 
 namespace {
 bool isBrace(const Token& t, char brace) {

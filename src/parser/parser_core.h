@@ -53,19 +53,55 @@ void resetParserState();
 void resetNodePool();
 
 // ---- Token access -------------------------------------------------------------------
+// The grammar asks these questions several times for every token, so they are inline and
+// compare texts without measuring them first.
 
-// Token `i`; at or past the end, the last token of the list (its EndOfFile).
-const Token& tokenAt(int64_t i);
+// The token of an empty or missing list.
+extern const Token kNoToken;
+
+// Token `i`; before the start the first, at or past the end the last token of the list (its
+// EndOfFile).
+inline const Token& tokenAt(int64_t i) {
+  const TokenList* list = parser.tokens;
+  if (!list || list->empty()) return kNoToken;
+  auto size = static_cast<int64_t>(list->size());
+  if (i < 0) i = 0;
+  return (*list)[static_cast<size_t>(i < size ? i : size - 1)];
+}
 inline const Token& current() { return tokenAt(parser.cursor); }
 // Index of the current token; the cursor then moves on, but never past the last token.
-int64_t consume();
+inline int64_t consume() {
+  int64_t at = parser.cursor;
+  if (parser.tokens && parser.cursor + 1 < static_cast<int64_t>(parser.tokens->size())) {
+    ++parser.cursor;
+  }
+  return at;
+}
 
-bool isKind(int64_t i, TokenKind kind);  // false at or past `limit`
-bool isPunct(int64_t i, std::string_view text);
-bool isKeywordTok(int64_t i, std::string_view text);
+// The NUL-terminated `text` equals `want` (which holds no NUL byte).
+inline bool textIs(const char* text, std::string_view want) {
+  for (char c : want) {
+    if (*text++ != c) return false;
+  }
+  return *text == 0;
+}
+
+inline bool isKind(int64_t i, TokenKind kind) {  // false at or past `limit`
+  return i < parser.limit && tokenAt(i).kind == kind;
+}
+inline bool isPunct(int64_t i, std::string_view text) {
+  return isKind(i, TokenKind::Punctuator) && textIs(tokenAt(i).text, text);
+}
+inline bool isKeywordTok(int64_t i, std::string_view text) {
+  return isKind(i, TokenKind::Keyword) && textIs(tokenAt(i).text, text);
+}
 // A Particle token; with an empty `text` any particle.
-bool isParticleTok(int64_t i, std::string_view text = {});
-bool isWordOrIdent(int64_t i);
+inline bool isParticleTok(int64_t i, std::string_view text = {}) {
+  return isKind(i, TokenKind::Particle) && (text.empty() || textIs(tokenAt(i).text, text));
+}
+inline bool isWordOrIdent(int64_t i) {
+  return isKind(i, TokenKind::Word) || isKind(i, TokenKind::Identifier);
+}
 inline std::string_view tokenText(int64_t i) { return tokenAt(i).text; }
 
 void expectSymbol(std::string_view text);
@@ -83,8 +119,15 @@ StatementEnd findStatementEnd();
 int64_t findAtDepth0(std::string_view text);
 int64_t findAtDepth0OrNone(std::string_view text);
 int64_t matchingClose(int64_t open);
-bool isOpener(int64_t i);
-bool isCloser(int64_t i);
+// `(` and `[` open, `)` and `]` close; the scanners do not match the bracket kinds.
+inline bool isOpener(int64_t i) {
+  const Token& t = tokenAt(i);
+  return t.kind == TokenKind::Punctuator && (t.text[0] == '(' || t.text[0] == '[') && !t.text[1];
+}
+inline bool isCloser(int64_t i) {
+  const Token& t = tokenAt(i);
+  return t.kind == TokenKind::Punctuator && (t.text[0] == ')' || t.text[0] == ']') && !t.text[1];
+}
 
 // ---- Sub-range parsing --------------------------------------------------------------
 

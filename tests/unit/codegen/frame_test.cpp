@@ -25,6 +25,48 @@ TEST_F(Frame, EmptyFunctionHasOnlyTheOutgoingArea) {
   EXPECT_EQ(codegenState.frameSize, 32);
 }
 
+// The exact bytes of the frame code: the smallest frame, and one that saves rbx and xmm6.
+TEST_F(Frame, PrologueAndEpilogueBytes) {
+  auto bytes = [](int64_t from, int64_t to) {
+    return std::vector<uint8_t>(codeBuf.data + from, codeBuf.data + to);
+  };
+  int64_t empty = begin("빈바이트", {});
+  end();
+  int64_t from = codeLength();
+  compile(empty);
+  EXPECT_EQ(bytes(from, codeLength()),
+            (std::vector<uint8_t>{0x55, 0x48, 0x89, 0xE5,                 // push rbp; mov rbp, rsp
+                                  0x48, 0x81, 0xEC, 0x20, 0x00, 0x00, 0x00,  // sub rsp, 32
+                                  0xB8, 0x00, 0x00, 0x00, 0x00,              // mov eax, 0
+                                  0x48, 0x89, 0xEC, 0x5D, 0xC3}));          // mov rsp, rbp; pop; ret
+
+  // An integer and a float both alive across a call: rbx and xmm6 are saved.
+  int64_t f = begin("저장바이트", {});
+  Temp a = newTemp(kInteger);
+  emitCall(a, "정수원천", kNoTemp, false, kNoType, {});
+  Temp x = newTemp(kReal);
+  emitCall(x, "실수원천", kNoTemp, false, kNoType, {});
+  emitCall(kNoTemp, "정수받기", kNoTemp, false, kNoType, {a});
+  emitCall(kNoTemp, "실수받기", kNoTemp, false, kNoType, {x});
+  end();
+  from = codeLength();
+  compile(f);
+  int64_t to = codeLength();
+  ASSERT_EQ(codegenState.savedIntCount, 1);
+  ASSERT_EQ(codegenState.savedXmmCount, 1);
+  uint32_t n = static_cast<uint32_t>(codegenState.frameSize - 8);
+  std::vector<uint8_t> prologue{0x55, 0x48, 0x89, 0xE5, 0x53,  // push rbp; mov rbp, rsp; push rbx
+                                0x48, 0x81, 0xEC, static_cast<uint8_t>(n),
+                                static_cast<uint8_t>(n >> 8), 0x00, 0x00,  // sub rsp, frame - 8
+                                0x0F, 0x11, 0xB5, 0xE8, 0xFF, 0xFF, 0xFF};  // movups [rbp-24], xmm6
+  std::vector<uint8_t> epilogue{0x0F, 0x10, 0xB5, 0xE8, 0xFF, 0xFF, 0xFF,  // movups xmm6, [rbp-24]
+                                0x48, 0x8D, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF,  // lea rsp, [rbp-8]
+                                0x5B, 0x5D, 0xC3};                          // pop rbx; pop rbp; ret
+  ASSERT_GT(to - from, static_cast<int64_t>(prologue.size() + epilogue.size()));
+  EXPECT_EQ(bytes(from, from + static_cast<int64_t>(prologue.size())), prologue);
+  EXPECT_EQ(bytes(to - static_cast<int64_t>(epilogue.size()), to), epilogue);
+}
+
 // Every new page below the stack is touched in order; exactly 4096 remaining bytes need no
 // probe.
 TEST_F(Frame, LargeFramesProbeEachPage) {

@@ -462,5 +462,42 @@ TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
   std::remove(path.c_str());
 }
 
+// Hand-assembled: GetStdHandle(-11), WriteFile of literal 1 (its length in bytes, the count
+// written into a stack slot, no OVERLAPPED), ExitProcess(42). Literal 0 comes first so that
+// the string fixup must find an offset other than 0.
+TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
+  std::string wine = findTool("wine wine64");
+  if (wine.empty()) GTEST_SKIP() << "wine not found";
+  resetAll();
+  const std::string message = "안녕, PE 세계!\n";
+  const std::vector<std::string_view> strings = {"앞 문자열", message};
+  addStartStubImports();
+  addImport("GetStdHandle");
+  addImport("WriteFile");
+  defineLabel(entryLabel);
+  subRspImm(56);  // shadow space, the fifth argument at rsp+32, the count at rsp+40
+  movRegImm(rcx, -11, false);
+  callImport("GetStdHandle");
+  movRegReg(rcx, rax);
+  leaRip(rdx, FixupString, nullptr, 1);
+  movRegImm(r8, static_cast<int64_t>(message.size()), false);
+  leaMem(r9, rsp, 40);
+  storeImm(rsp, 32, 0, 64);
+  callImport("WriteFile");
+  movRegImm(rcx, 42, false);
+  callImport("ExitProcess");
+  resolveLabelFixups();
+  resetIr();
+  irModule().stringTable.assign(strings.begin(), strings.end());
+  std::string path = testing::TempDir() + std::to_string(getpid()) + "_writefile_test.exe";
+  ASSERT_TRUE(writeImage(path));
+  resetIr();
+  std::string out;
+  int status = runCommand("WINEDEBUG=-all timeout 300 " + wine + " " + path + " 2>/dev/null", out);
+  EXPECT_EQ(status, 42);
+  EXPECT_EQ(out, message);
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace sop

@@ -1,0 +1,2 @@
+/* Empty program: the time Wine needs to start a C program. */
+int main(void) { return 0; }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Run-time benchmark: each program here exists in 솝 (.sop) and in C (.c). The 솝 version is
+# compiled by sopc, the C version by x86_64-w64-mingw32-gcc at -O0 and at -O2; all of them
+# run under Wine, the best of several runs counts, and Wine's own start-up (the best run of an
+# empty program of the same kind) is subtracted. Prints one table row per program: run times, our time as
+# a multiple of each C build's, sopc's compile time and our executable's size.
+#
+# usage: bench/runtime/run.sh [BUILD_DIR] [RUNS]   (default: build, 5 runs)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-$root/build}"
+runs="${2:-5}"
+sopc="$build/sopc"
+cc=x86_64-w64-mingw32-gcc
+programs="fib sieve matrix particles floats"
+
+for tool in "$sopc" "$cc" wine; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool not found" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+
+now() { date +%s%N; }
+
+# best_ms CMD...: the shortest wall time of $runs runs of CMD, in milliseconds (fractional).
+best_ms() {
+  local best="" start end t
+  for _ in $(seq "$runs"); do
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    t=$((end - start))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
+}
+
+# A warm Wine: the first start of a prefix is much slower than the ones after it.
+# Each kind of program is charged its own start-up: an empty 솝 program and an empty C one.
+"$sopc" "$here/empty.sop" -o "$work/empty-sop.exe"
+"$cc" -O2 "$here/empty.c" -o "$work/empty-c.exe"
+wine "$work/empty-sop.exe" || true
+wine "$work/empty-c.exe" || true
+# Start-up is short and noisy, so it gets three times the runs.
+startSop=$(runs=$((runs * 3)) best_ms wine "$work/empty-sop.exe")
+startC=$(runs=$((runs * 3)) best_ms wine "$work/empty-c.exe")
+
+echo "Wine start-up, best of $((runs * 3)) (subtracted below): 솝 $startSop ms, C $startC ms"
+printf '| %-10s | %9s | %9s | %9s | %8s | %8s | %11s | %10s |\n' \
+  "program" "솝 ms" "C -O0 ms" "C -O2 ms" "÷ C -O0" "÷ C -O2" "compile ms" "exe bytes"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------ ----------: ----------: ----------: \
+  ---------: ---------: ------------: -----------:
+
+for p in $programs; do
+  compile=$(best_ms "$sopc" "$here/$p.sop" -o "$work/$p-sop.exe")
+  size=$(stat -c %s "$work/$p-sop.exe")
+  "$cc" -O0 "$here/$p.c" -o "$work/$p-O0.exe"
+  "$cc" -O2 "$here/$p.c" -o "$work/$p-O2.exe"
+  # All three must print the same result, or the comparison means nothing.
+  # (msvcrt writes "\r\n" for "\n" on standard output; only the digits count.)
+  want=$(wine "$work/$p-sop.exe" | tr -d '\r')
+  for v in O0 O2; do
+    got=$(wine "$work/$p-$v.exe" | tr -d '\r')
+    if [ "$got" != "$want" ]; then
+      echo "run.sh: $p: 솝 printed '$want', C -$v printed '$got'" >&2
+      exit 1
+    fi
+  done
+  ours=$(best_ms wine "$work/$p-sop.exe")
+  o0=$(best_ms wine "$work/$p-O0.exe")
+  o2=$(best_ms wine "$work/$p-O2.exe")
+  awk -v p="$p" -v s="$startSop" -v t="$startC" -v a="$ours" -v b="$o0" -v c="$o2" -v k="$compile" -v z="$size" '
+    function net(x, start) { x -= start; return x < 0.1 ? 0.1 : x }
+    BEGIN {
+      a = net(a, s); b = net(b, t); c = net(c, t)
+      printf "| %-10s | %9.1f | %9.1f | %9.1f | %8.2f | %8.2f | %11.1f | %10d |\n", p, a, b, c, a / b, a / c, k, z
+    }'
+done
