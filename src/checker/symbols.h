@@ -2,9 +2,9 @@
 // that the IR builder reads after checking.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "checker/stable_table.h"
 #include "checker/types.h"
 #include "parser/node.h"
 
@@ -40,7 +40,7 @@ enum InitKind : int64_t { kInitNone = 0, kInitInteger = 1, kInitFloat = 2, kInit
 
 // The symbol table and the state kept beside it; made fresh by resetSymbols.
 struct SymbolTable {
-  std::deque<Symbol> symbols;                // stable addresses while the table grows
+  StableTable<Symbol> symbols;               // stable addresses while the table grows
   std::vector<SymbolId> definedFunctions;    // functions with a body, in declaration order
   std::vector<SymbolId> externalFunctions;   // 외부 functions, in declaration order
   std::vector<SymbolId> globalVariables;     // globals and static locals

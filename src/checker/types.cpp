@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-
+#include "checker/stable_table.h"
 #include "lexer/diagnostics.h"
 
 namespace sop {
@@ -13,8 +12,8 @@ namespace {
 // Every type the compiler knows, and the caches that intern references, slices and
 // results by their element (the table never shrinks, so a cached id stays right).
 struct TypeTable {
-  std::deque<TypeRecord> types;
-  std::deque<FieldEntry> fields;
+  StableTable<TypeRecord> types;
+  StableTable<FieldEntry> fields;
   std::vector<int64_t> members;
   std::vector<TypeId> referenceCache;  // indexed by pointee
   std::vector<TypeId> sliceCache;      // indexed by element
