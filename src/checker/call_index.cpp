@@ -1,6 +1,7 @@
 #include "checker/call_index.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -29,13 +30,48 @@ constexpr RoleRow kRoleTexts[] = {
     {"대상", "을/를"}, {"목적지", "에"}, {"출처", "에서"}, {"수단", "로"}, {"동반", "와/과"},
 };
 
+// A record is made for every call the checker resolves. Its formats hold only %s, which are
+// copied here directly (the same bytes and the same cut as vsnprintf); any other conversion
+// goes through vsnprintf.
+bool onlyTextConversions(const char* format) {
+  for (const char* p = format; (p = std::strchr(p, '%')) != nullptr; p += 2) {
+    if (p[1] != 's') return false;
+  }
+  return true;
+}
+
 void appendRecord(RecordList& list, const char* format, va_list args) {
   char buffer[kRecordBuffer];
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  if (n < 0) n = 0;
-  size_t size = std::min(static_cast<size_t>(n), sizeof buffer - 1);
+  size_t size = 0;
+  if (onlyTextConversions(format)) {
+    constexpr size_t kRoom = sizeof buffer - 1;
+    auto put = [&](const char* text, size_t length) {
+      size_t n = std::min(length, kRoom - size);
+      std::memcpy(buffer + size, text, n);
+      size += n;
+    };
+    for (const char* p = format; *p;) {
+      const char* percent = std::strchr(p, '%');
+      if (!percent) {
+        put(p, std::strlen(p));
+        break;
+      }
+      put(p, static_cast<size_t>(percent - p));
+      const char* text = va_arg(args, const char*);
+      if (!text) text = "(null)";  // what vsnprintf prints
+      put(text, std::strlen(text));
+      p = percent + 2;
+    }
+  } else {
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (n < 0) n = 0;
+    size = std::min(static_cast<size_t>(n), sizeof buffer - 1);
+  }
   list.lines.push_back(saveText(buffer, size));
 }
+
+// The last path component of each source file, by file index, made once.
+std::vector<std::string> fileNames;
 
 const char* paramRole(NodeId param) { return node(param).text2; }
 TypeId paramType(NodeId param) { return node(param).checkedType; }
@@ -48,6 +84,7 @@ const RiskList& riskList() { return risks; }
 void resetCallIndex() {
   calls.lines.clear();
   risks.lines.clear();
+  fileNames.clear();
 }
 
 void recordCall(const char* format, ...) {
@@ -67,17 +104,25 @@ void recordRisk(const char* format, ...) {
 std::string positionText(NodeId n) {
   const Node& at = node(n);
   const std::vector<std::string>& paths = sourceFilePaths();
-  std::string file;
-  if (at.fileIndex >= 0 && at.fileIndex < static_cast<int64_t>(paths.size())) {
-    file = paths[static_cast<size_t>(at.fileIndex)];
+  while (fileNames.size() < paths.size()) {
+    const std::string& path = paths[fileNames.size()];
+    size_t slash = path.find_last_of("/\\");
+    fileNames.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   }
-  size_t slash = file.find_last_of("/\\");
-  if (slash != std::string::npos) file.erase(0, slash + 1);
-  char buffer[kPositionBuffer];
-  int len = std::snprintf(buffer, sizeof buffer, "%s:%lld:%lld", file.c_str(),
-                          static_cast<long long>(at.line), static_cast<long long>(at.column));
-  if (len < 0) len = 0;
-  return std::string(buffer, std::min(static_cast<size_t>(len), sizeof buffer - 1));
+  std::string_view file;
+  if (at.fileIndex >= 0 && at.fileIndex < static_cast<int64_t>(paths.size())) {
+    file = fileNames[static_cast<size_t>(at.fileIndex)];
+  }
+  // "%s:%lld:%lld" into a buffer of kPositionBuffer bytes, cut as snprintf would cut it.
+  char buffer[kPositionBuffer + 48];
+  size_t length = std::min(file.size(), kPositionBuffer);
+  std::memcpy(buffer, file.data(), length);
+  for (int64_t value : {at.line, at.column}) {
+    buffer[length++] = ':';
+    length = static_cast<size_t>(
+        std::to_chars(buffer + length, buffer + sizeof buffer, value).ptr - buffer);
+  }
+  return std::string(buffer, std::min(length, kPositionBuffer - 1));
 }
 
 const char* roleText(const char* role) {

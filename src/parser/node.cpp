@@ -9,18 +9,12 @@
 
 namespace sop {
 
+NodePool nodePool;
+
 namespace {
-// Nodes live in fixed blocks so that a Node& stays valid while the pool grows.
-constexpr int64_t kBlockShift = 12;
-constexpr int64_t kBlockSize = int64_t{1} << kBlockShift;
-
-struct NodePool {
-  std::vector<std::unique_ptr<Node[]>> blocks;
-  int64_t count = 0;
-  std::vector<NodeId> childList;
-};
-
-NodePool pool;
+constexpr int64_t kBlockShift = NodePool::kBlockShift;
+constexpr int64_t kBlockSize = NodePool::kBlockSize;
+NodePool& pool = nodePool;
 
 constexpr const char* kNodeKindNames[] = {
     "?",
@@ -56,14 +50,13 @@ NodeId newNode(NodeKind kind) {
   return id;
 }
 
-Node& node(NodeId id) {
-  if (id < 0 || id >= pool.count) {
-    internalError("노드 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));
-  }
-  return pool.blocks[id >> kBlockShift][id & (kBlockSize - 1)];
+void nodeIdOutOfRange(NodeId id) {
+  internalError("노드 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));
 }
 
-int64_t nodeCount() { return pool.count; }
+void childPositionOutOfRange(int64_t at) {
+  internalError("자식 목록 위치 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(at));
+}
 
 int64_t appendRun(const NodeId* children, int64_t count) {
   auto start = static_cast<int64_t>(pool.childList.size());
@@ -75,13 +68,6 @@ int64_t appendRun(const std::vector<NodeId>& children) {
   return appendRun(children.data(), static_cast<int64_t>(children.size()));
 }
 
-NodeId childAt(int64_t start, int64_t i) {
-  int64_t at = start + i;
-  if (start < 0 || i < 0 || at >= static_cast<int64_t>(pool.childList.size())) {
-    internalError("자식 목록 위치 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(at));
-  }
-  return pool.childList[at];
-}
 
 void setPosFromToken(NodeId id, int64_t tokenIndex) {
   const Token& t = tokenAt(tokenIndex);

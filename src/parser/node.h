@@ -2,6 +2,7 @@
 // that holds every node's child runs. The checker annotates the same nodes in place.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,18 +60,42 @@ struct Node {
   int64_t fileIndex = -1;
 };
 
+// The node pool and the child list. Nodes live in fixed blocks so that a Node& stays valid
+// while the pool grows; every stage reads nodes all the time, so the accessors are inline.
+struct NodePool {
+  static constexpr int64_t kBlockShift = 12;
+  static constexpr int64_t kBlockSize = int64_t{1} << kBlockShift;
+  std::vector<std::unique_ptr<Node[]>> blocks;
+  int64_t count = 0;
+  std::vector<NodeId> childList;
+};
+extern NodePool nodePool;
+
+[[noreturn]] void nodeIdOutOfRange(NodeId id);
+[[noreturn]] void childPositionOutOfRange(int64_t at);
+
 // Appends a node with the initial values, the position of the parser's current token and
 // the current file index.
 NodeId newNode(NodeKind kind);
 // The record; an id outside the pool is an internal error. References stay valid while
 // the pool grows.
-Node& node(NodeId id);
-int64_t nodeCount();
+inline Node& node(NodeId id) {
+  if (id < 0 || id >= nodePool.count) nodeIdOutOfRange(id);
+  return nodePool.blocks[static_cast<size_t>(id >> NodePool::kBlockShift)]
+                        [id & (NodePool::kBlockSize - 1)];
+}
+inline int64_t nodeCount() { return nodePool.count; }
 
 // Copies a gathered list of children to the end of the child list; returns the run's start.
 int64_t appendRun(const std::vector<NodeId>& children);
 int64_t appendRun(const NodeId* children, int64_t count);
-NodeId childAt(int64_t start, int64_t i);
+inline NodeId childAt(int64_t start, int64_t i) {
+  int64_t at = start + i;
+  if (start < 0 || i < 0 || at >= static_cast<int64_t>(nodePool.childList.size())) {
+    childPositionOutOfRange(at);
+  }
+  return nodePool.childList[static_cast<size_t>(at)];
+}
 
 // Line and column from token `tokenIndex` of the list being parsed.
 void setPosFromToken(NodeId id, int64_t tokenIndex);
