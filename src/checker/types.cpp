@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+
 #include "checker/stable_table.h"
 #include "lexer/diagnostics.h"
+#include "platform/text_arena.h"
 
 namespace sop {
 
@@ -19,6 +21,9 @@ struct TypeTable {
   std::vector<TypeId> sliceCache;      // indexed by element
   std::vector<TypeId> resultCache;     // indexed by value type
   TypeId voidResult = kNoType;
+  // typeName's texts by TypeId, made on first use: a type's text never changes, and the
+  // IR dump asks for one on most of its lines.
+  std::vector<const char*> nameCache;
 };
 
 TypeTable table;
@@ -386,10 +391,19 @@ void appendTypeName(std::string& out, TypeId t) {
 
 }  // namespace
 
-std::string typeName(TypeId t) {
-  std::string out;
-  appendTypeName(out, t);
-  return out;
+const char* typeNameText(TypeId t) {
+  typeAt(t);  // an id outside the table is an internal error
+  auto slot = static_cast<size_t>(t);
+  if (slot >= table.nameCache.size()) table.nameCache.resize(table.types.size() + 64, nullptr);
+  const char*& cached = table.nameCache[slot];
+  if (!cached) {
+    std::string out;
+    appendTypeName(out, t);
+    cached = saveText(out);
+  }
+  return cached;
 }
+
+std::string typeName(TypeId t) { return typeNameText(t); }
 
 }  // namespace sop

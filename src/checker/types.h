@@ -133,6 +133,8 @@ TypeId builtinByName(const char* word, bool unsignedPrefix);
 bool typesEqual(TypeId a, TypeId b);
 // The text of a type in messages and in the IR dump.
 std::string typeName(TypeId t);
+// The same text, kept for the rest of the compilation (made once per type).
+const char* typeNameText(TypeId t);
 
 // Resolution of type syntax (a type node) to a TypeId; reports errors at the node.
 TypeId resolveType(NodeId typeNode);

@@ -72,7 +72,7 @@ void dumpExterns(std::string& out, const IrModule& m, DllNameFor dllFor) {
     out += ' ';
     out += sym.importName;
     out += ": ";
-    out += typeName(sym.type);
+    out += typeNameText(sym.type);
     out += '\n';
   }
 }
@@ -83,7 +83,7 @@ void dumpGlobals(std::string& out, const IrModule& m) {
     out += "전역 ";
     out += sym.name;
     out += ": ";
-    out += typeName(sym.type);
+    out += typeNameText(sym.type);
     out += " = ";
     switch (sym.initKind) {
       case 1: appendInt(out, sym.initValue); break;
@@ -128,7 +128,7 @@ void appendField(std::string& out, std::string_view field, const IrInstr& in,
   if (field == "imm") appendInt(out, in.imm);
   else if (field == "name") out += in.name ? in.name : "";
   else if (field == "name2") out += in.name2 ? in.name2 : "";
-  else if (field == "type") out += typeName(in.type);
+  else if (field == "type") out += typeNameText(in.type);
   else if (field == "const") {
     if (isUnsigned64(f.tempTypes[in.dest]))
       appendUnsigned(out, static_cast<uint64_t>(in.imm));
@@ -160,7 +160,7 @@ void dumpInstr(std::string& out, const IrInstr& in, const IrFunction& f) {
   if (in.dest != kNoTemp) {
     appendTemp(out, in.dest);
     out += ": ";
-    out += typeName(f.tempTypes[in.dest]);
+    out += typeNameText(f.tempTypes[in.dest]);
     out += " = ";
   }
   const IrOpInfo& info = irOpInfo(in.op);
@@ -190,17 +190,17 @@ void appendFunction(std::string& out, const IrFunction& f) {
     if (i) out += ", ";
     out += p.name;
     out += ": ";
-    out += typeName(p.type);
+    out += typeNameText(p.type);
   }
   out += ") -> ";
-  out += f.returnType == -1 ? std::string("공허") : typeName(f.returnType);
+  out += f.returnType == -1 ? "공허" : typeNameText(f.returnType);
   out += '\n';
   for (size_t i = static_cast<size_t>(f.paramCount); i < f.locals.size(); i++) {
     const Symbol& l = symbolAt(f.locals[i]);
     out += "  지역 ";
     out += l.name;
     out += ": ";
-    out += typeName(l.type);
+    out += typeNameText(l.type);
     out += '\n';
   }
   for (const IrInstr& in : f.instrs) dumpInstr(out, in, f);
