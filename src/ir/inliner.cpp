@@ -2,6 +2,8 @@
 // callee's body, with its own locals and temps at every call site. Eligibility is decided on
 // the bodies as lowered, so inlining never makes a further function eligible.
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ir/lower.h"
 #include "lexer/diagnostics.h"
@@ -22,24 +24,25 @@ bool isDirectInternalCall(const IrInstr& in) {
   return in.op == IrOp::호출 && in.name && !in.isExternal;
 }
 
-// A callee's temps and locals renamed for one call site, each made on first use.
+// A callee's temps and locals renamed for one call site, each made on first use. A callee has
+// at most a dozen instructions, so a table by temp and a short list of locals are enough.
 struct Expansion {
   const IrFunction& callee;
-  std::unordered_map<Temp, Temp> temps;
-  std::unordered_map<SymbolId, SymbolId> locals;
+  std::vector<Temp> temps;  // by the callee's temp; kNoTemp until made
+  std::vector<std::pair<SymbolId, SymbolId>> locals;
+
+  explicit Expansion(const IrFunction& f) : callee(f), temps(f.tempTypes.size(), kNoTemp) {}
 
   Temp temp(Temp t) {
     if (t == kNoTemp) return kNoTemp;
-    auto found = temps.find(t);
-    if (found != temps.end()) return found->second;
-    Temp mapped = newTemp(callee.tempTypes[t]);
-    temps.emplace(t, mapped);
+    Temp& mapped = temps[static_cast<size_t>(t)];
+    if (mapped == kNoTemp) mapped = newTemp(callee.tempTypes[t]);
     return mapped;
   }
 
   SymbolId local(SymbolId s) {
-    auto found = locals.find(s);
-    if (found != locals.end()) return found->second;
+    for (const auto& [original, mapped] : locals)
+      if (original == s) return mapped;
     const Symbol original = symbolAt(s);
     irState.inlinedLocalCounter++;
     std::string name = formatText("%s.%s.%lld", callee.name, original.name,
@@ -47,13 +50,13 @@ struct Expansion {
     SymbolId mapped = newSymbol(SymbolKind::Variable, saveText(name), original.type);
     symbolAt(mapped).storage = StorageClass::Local;
     currentFunction().locals.push_back(mapped);
-    locals.emplace(s, mapped);
+    locals.emplace_back(s, mapped);
     return mapped;
   }
 };
 
 void expandCall(const IrInstr& call, const IrFunction& callee) {
-  Expansion e{callee, {}, {}};
+  Expansion e(callee);
   for (int64_t i = 0; i < callee.paramCount; i++) {
     SymbolId param = e.local(callee.locals[i]);
     TypeId type = symbolAt(param).type;
@@ -91,9 +94,11 @@ int64_t findInlinable(const IrInstr& call, int64_t caller,
   return -1;
 }
 
-bool hasDirectInternalCall(const IrFunction& f) {
-  for (const IrInstr& in : f.instrs)
-    if (isDirectInternalCall(in)) return true;
+// Only a function with a call to expand is rebuilt; the others keep their lists as they are.
+bool hasInlinableCall(int64_t f,
+                      const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+  for (const IrInstr& in : irModule().functions[f].instrs)
+    if (isDirectInternalCall(in) && findInlinable(in, f, byName) >= 0) return true;
   return false;
 }
 
@@ -139,7 +144,7 @@ void inlineCalls() {
     if (isInlinable(m.functions[i])) byName[m.functions[i].name].push_back(static_cast<int64_t>(i));
   if (byName.empty()) return;
   for (size_t f = 0; f < m.functions.size(); f++)
-    if (hasDirectInternalCall(m.functions[f])) inlineInto(static_cast<int64_t>(f), byName);
+    if (hasInlinableCall(static_cast<int64_t>(f), byName)) inlineInto(static_cast<int64_t>(f), byName);
 }
 
 }  // namespace sop

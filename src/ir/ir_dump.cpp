@@ -1,5 +1,7 @@
 // The text dump of the module (--dump-ir): externals, globals, strings, the entry, then each
 // function. Instruction lines come from the opcode table's operand texts.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -9,25 +11,85 @@ namespace sop {
 
 namespace {
 
-void appendInt(std::string& out, int64_t value) {
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out.append(buf, end);
+// The dump grows to megabytes in pieces of a few bytes. Appending each to a std::string
+// checks and copies piece by piece; here the pieces go into spare room at the end of the
+// text, which grows in large steps (fixed texts with their length known when compiling),
+// and the text is cut to its length at the end.
+class DumpOut {
+ public:
+  explicit DumpOut(std::string& text) : text_(text), used_(text.size()) {}
+  ~DumpOut() { text_.resize(used_); }
+  DumpOut(const DumpOut&) = delete;
+  DumpOut& operator=(const DumpOut&) = delete;
+
+  // At least `n` writable bytes after the text; `commit` then counts the ones written.
+  char* room(size_t n) {
+    if (used_ + n > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + n + 65536));
+    return text_.data() + used_;
+  }
+  void commit(size_t n) { used_ += n; }
+
+  DumpOut& operator+=(std::string_view piece) {
+    std::memcpy(room(piece.size()), piece.data(), piece.size());
+    used_ += piece.size();
+    return *this;
+  }
+  template <size_t N>
+  DumpOut& operator+=(const char (&literal)[N]) {
+    return *this += std::string_view(literal, N - 1);
+  }
+  DumpOut& operator+=(const char* piece) { return *this += std::string_view(piece); }
+  DumpOut& operator+=(char c) {
+    *room(1) = c;
+    ++used_;
+    return *this;
+  }
+
+  // The text of type `t`, with its length kept for the rest of this dump.
+  std::string_view typeText(TypeId t) {
+    auto slot = static_cast<size_t>(t);
+    if (t >= 0 && slot < typeTexts_.size() && typeTexts_[slot].data()) return typeTexts_[slot];
+    std::string_view text = typeNameText(t);
+    if (slot >= typeTexts_.size()) typeTexts_.resize(static_cast<size_t>(typeCount()));
+    typeTexts_[slot] = text;
+    return text;
+  }
+
+ private:
+  std::string& text_;
+  size_t used_;
+  std::vector<std::string_view> typeTexts_;
+};
+
+// The word of an opcode that irOpInfo has accepted, with its length.
+std::string_view opWord(IrOp op) {
+  static const auto words = [] {
+    std::array<std::string_view, kIrOpCount + 1> table{};
+    for (int64_t value = 1; value <= kIrOpCount; ++value) {
+      table[static_cast<size_t>(value)] = irOpInfo(static_cast<IrOp>(value)).word;
+    }
+    return table;
+  }();
+  return words[static_cast<size_t>(op)];
 }
 
-void appendUnsigned(std::string& out, uint64_t value) {
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out.append(buf, end);
+void appendInt(DumpOut& out, int64_t value) {
+  char* start = out.room(24);
+  out.commit(static_cast<size_t>(std::to_chars(start, start + 24, value).ptr - start));
 }
 
-void appendTemp(std::string& out, Temp t) {
+void appendUnsigned(DumpOut& out, uint64_t value) {
+  char* start = out.room(24);
+  out.commit(static_cast<size_t>(std::to_chars(start, start + 24, value).ptr - start));
+}
+
+void appendTemp(DumpOut& out, Temp t) {
   out += '%';
   appendInt(out, t);
 }
 
 // "0x" and 8 (narrow) or 16 upper-case hexadecimal digits.
-void appendHex(std::string& out, uint64_t bits, bool narrow) {
+void appendHex(DumpOut& out, uint64_t bits, bool narrow) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   int count = narrow ? 8 : 16;
   out += "0x";
@@ -51,7 +113,7 @@ uint64_t singleBitsOfDouble(int64_t doubleBits) {
   return bits;
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
+void appendEscaped(DumpOut& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '\n': out += "\\n"; break;
@@ -64,7 +126,7 @@ void appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-void dumpExterns(std::string& out, const IrModule& m, DllNameFor dllFor) {
+void dumpExterns(DumpOut& out, const IrModule& m, DllNameFor dllFor) {
   for (SymbolId s : m.externs) {
     const Symbol& sym = symbolAt(s);
     out += "외부 ";
@@ -72,18 +134,18 @@ void dumpExterns(std::string& out, const IrModule& m, DllNameFor dllFor) {
     out += ' ';
     out += sym.importName;
     out += ": ";
-    out += typeNameText(sym.type);
+    out += out.typeText(sym.type);
     out += '\n';
   }
 }
 
-void dumpGlobals(std::string& out, const IrModule& m) {
+void dumpGlobals(DumpOut& out, const IrModule& m) {
   for (SymbolId s : m.globals) {
     const Symbol& sym = symbolAt(s);
     out += "전역 ";
     out += sym.name;
     out += ": ";
-    out += typeNameText(sym.type);
+    out += out.typeText(sym.type);
     out += " = ";
     switch (sym.initKind) {
       case 1: appendInt(out, sym.initValue); break;
@@ -104,7 +166,7 @@ void dumpGlobals(std::string& out, const IrModule& m) {
   }
 }
 
-void dumpStrings(std::string& out, const IrModule& m) {
+void dumpStrings(DumpOut& out, const IrModule& m) {
   for (size_t i = 0; i < m.stringTable.size(); i++) {
     out += "문자열 #";
     appendInt(out, static_cast<int64_t>(i));
@@ -114,7 +176,7 @@ void dumpStrings(std::string& out, const IrModule& m) {
   }
 }
 
-void appendArgs(std::string& out, const IrInstr& in) {
+void appendArgs(DumpOut& out, const IrInstr& in) {
   const std::vector<Temp>& pool = irState.module.argPool;
   for (int64_t i = 0; i < in.argCount; i++) {
     if (i) out += ", ";
@@ -123,12 +185,12 @@ void appendArgs(std::string& out, const IrInstr& in) {
 }
 
 // Expands one {field} of an operand text.
-void appendField(std::string& out, std::string_view field, const IrInstr& in,
+void appendField(DumpOut& out, std::string_view field, const IrInstr& in,
                  const IrFunction& f) {
   if (field == "imm") appendInt(out, in.imm);
   else if (field == "name") out += in.name ? in.name : "";
   else if (field == "name2") out += in.name2 ? in.name2 : "";
-  else if (field == "type") out += typeNameText(in.type);
+  else if (field == "type") out += out.typeText(in.type);
   else if (field == "const") {
     if (isUnsigned64(f.tempTypes[in.dest]))
       appendUnsigned(out, static_cast<uint64_t>(in.imm));
@@ -149,7 +211,7 @@ void appendField(std::string& out, std::string_view field, const IrInstr& in,
   }
 }
 
-void dumpInstr(std::string& out, const IrInstr& in, const IrFunction& f) {
+void dumpInstr(DumpOut& out, const IrInstr& in, const IrFunction& f) {
   if (in.op == IrOp::라벨) {
     out += "  ";
     out += in.name;
@@ -160,12 +222,12 @@ void dumpInstr(std::string& out, const IrInstr& in, const IrFunction& f) {
   if (in.dest != kNoTemp) {
     appendTemp(out, in.dest);
     out += ": ";
-    out += typeNameText(f.tempTypes[in.dest]);
+    out += out.typeText(f.tempTypes[in.dest]);
     out += " = ";
   }
   const IrOpInfo& info = irOpInfo(in.op);
   if (in.isExternal) out += "외부";
-  out += info.word;
+  out += opWord(in.op);
   for (const char* p = info.operands; *p; p++) {
     if (*p == '%') {
       p++;
@@ -181,7 +243,7 @@ void dumpInstr(std::string& out, const IrInstr& in, const IrFunction& f) {
   out += '\n';
 }
 
-void appendFunction(std::string& out, const IrFunction& f) {
+void appendFunction(DumpOut& out, const IrFunction& f) {
   out += "함수 ";
   out += f.name;
   out += '(';
@@ -190,7 +252,7 @@ void appendFunction(std::string& out, const IrFunction& f) {
     if (i) out += ", ";
     out += p.name;
     out += ": ";
-    out += typeNameText(p.type);
+    out += out.typeText(p.type);
   }
   out += ") -> ";
   out += f.returnType == -1 ? "공허" : typeNameText(f.returnType);
@@ -200,7 +262,7 @@ void appendFunction(std::string& out, const IrFunction& f) {
     out += "  지역 ";
     out += l.name;
     out += ": ";
-    out += typeNameText(l.type);
+    out += out.typeText(l.type);
     out += '\n';
   }
   for (const IrInstr& in : f.instrs) dumpInstr(out, in, f);
@@ -209,24 +271,30 @@ void appendFunction(std::string& out, const IrFunction& f) {
 }  // namespace
 
 std::string dumpFunction(const IrFunction& f) {
-  std::string out;
-  appendFunction(out, f);
-  return out;
+  std::string text;
+  {
+    DumpOut out(text);
+    appendFunction(out, f);
+  }
+  return text;
 }
 
 std::string dumpIr(DllNameFor dllFor) {
   const IrModule& m = irState.module;
-  std::string out;
-  dumpExterns(out, m, dllFor);
-  dumpGlobals(out, m);
-  dumpStrings(out, m);
-  if (m.entrySymbol >= 0) {
-    out += "진입 ";
-    out += symbolAt(m.entrySymbol).name;
-    out += '\n';
+  std::string text;
+  {
+    DumpOut out(text);
+    dumpExterns(out, m, dllFor);
+    dumpGlobals(out, m);
+    dumpStrings(out, m);
+    if (m.entrySymbol >= 0) {
+      out += "진입 ";
+      out += symbolAt(m.entrySymbol).name;
+      out += '\n';
+    }
+    for (const IrFunction& f : m.functions) appendFunction(out, f);
   }
-  for (const IrFunction& f : m.functions) appendFunction(out, f);
-  return out;
+  return text;
 }
 
 }  // namespace sop

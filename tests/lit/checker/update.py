@@ -12,6 +12,7 @@ import os
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # keep the test folder free of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "Inputs"))
 import cases  # noqa: E402
 

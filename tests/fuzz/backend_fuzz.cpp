@@ -1,0 +1,138 @@
+// The whole compiler on any bytes as the user's file, after a small fixed library that
+// defines the four routines the start stub calls: lexing, parsing, checking, lowering, code
+// generation and the image writer, into a buffer in memory. An input either compiles or
+// ends in exactly one diagnostic with exit code 1. Exit code 2 (an internal error) on a
+// program that checked, another exception, a crash, a hang or a sanitizer report is a fault.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "checker/checker.h"
+#include "checker/types.h"
+#include "image/byte_buf.h"
+#include "image/pe_writer.h"
+#include "image/program.h"
+#include "ir/ir.h"
+#include "lexer/diagnostics.h"
+#include "lexer/lexer.h"
+#include "lexer/token.h"
+#include "parser/parser.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr const char* kLibraryPath = "표준/기본.sop";
+constexpr const char* kUserPath = "fuzz.sop";
+
+// The runtime routines generated code calls by name, output through a variadic 쓰기 that
+// reads its argument words, a struct, a generic function and a result type.
+constexpr const char* kLibrary = R"(
+외부 "WriteFile" [공허 참조 핸들 문자열 바이트들 정수 개수 중간정수 참조 쓴수 공허 참조 겹침 파일쓰기]는 -> 중간정수.
+외부 "ExitProcess" [정수 코드 끝내기]는.
+묶음 위치는 정수 줄, 정수 칸.
+정수 출력채움 = 0.
+[문자열 글 글길이]는 -> 정수 {
+    정수 n = 0.
+    글[n] != 0 동안 { n += 1. }
+    반환 n.
+}
+[문자열 바이트들 정수 n 표준출력쓰기]는 {
+    n <= 0 이면 { 반환. }
+    중간정수 쓴수 = 0.
+    파일쓰기(없음, 바이트들, n, &쓴수, 없음).
+    출력채움 += n.
+}
+[__솝_출력비우기]는 { 출력채움 = 0. }
+[__솝_예외설치]는 { }
+[정수 색인 정수 한계 __솝_범위오류]는 { 끝내기(1). }
+[정수 시작 정수 끝 정수 한계 __솝_조각오류]는 { 끝내기(1). }
+[문자열 형식을 ... 쓰기]는 -> 중간정수 {
+    정수 합 = 0.
+    반복 (정수 i = 0 : i < 4 : i += 1) { 합 += 가변인자(i). }
+    표준출력쓰기(형식, 글길이(형식)).
+    반환 (합 로 중간정수).
+}
+[문자열 글을 출력하기]는 {
+    글 != 없음 이면 { 표준출력쓰기(글, 글길이(글)). }
+    표준출력쓰기("\n", 1).
+}
+[T a T b 더큰값(T)]는 -> T {
+    a > b 이면 { 반환 a. }
+    반환 b.
+}
+[정수 n을 반으로나누기]는 -> 정수 결과 {
+    n % 2 != 0 이면 { 반환 오류(1). }
+    반환 n / 2.
+}
+)";
+
+[[noreturn]] void fault(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "backend_fuzz: %s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+// BACKEND_FUZZ_VERBOSE=1 prints each outcome, for running the target on single files.
+bool verbose() {
+  static const bool on = std::getenv("BACKEND_FUZZ_VERBOSE") != nullptr;
+  return on;
+}
+
+void parseInto(const char* path, const std::string& text, std::vector<sop::NodeId>& decls) {
+  sop::currentPath = path;
+  sop::resetLexer();
+  sop::startLexer(path, text);
+  sop::runLexer();
+  sop::NodeId file = sop::parseFile();
+  const sop::Node& n = sop::node(file);
+  for (int64_t i = 0; i < n.list2Count; i++) decls.push_back(sop::childAt(n.list2Start, i));
+}
+
+// Which stage was running when a FatalExit came, so that a failure after checking is told
+// apart from an error in the user's program.
+enum class Stage { Front, Back };
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+
+  // The hot-swap build changes lowering and code generation (no inlining, calls through the
+  // function table, 교체); every third input length takes it.
+  sop::resetSettings();
+  sop::hotSwap = size % 3 == 1;
+  sop::reportTokens = nullptr;
+  sop::initTables();
+  sop::initParser();
+  sop::initTypeTable();
+  sop::resetIr();
+
+  Stage stage = Stage::Front;
+  sop::ByteBuf file = sop::newByteBuf();
+  try {
+    std::vector<sop::NodeId> decls;
+    parseInto(kLibraryPath, kLibrary, decls);
+    parseInto(kUserPath, input, decls);
+    sop::checkProgram(decls);
+    stage = Stage::Back;
+    sop::lowerModule();
+    sop::generateProgram();
+    sop::buildImage(sop::irModule().stringTable, file);
+  } catch (const sop::FatalExit& e) {
+    if (e.exitCode != 1) fault("a FatalExit whose exit code is not 1", e.text);
+    if (e.text.empty() || e.text.find('\n') != e.text.size() - 1)
+      fault("the diagnostic is not exactly one line", e.text);
+    if (stage == Stage::Back && verbose()) std::fprintf(stderr, "after checking: ");
+    if (verbose()) std::fprintf(stderr, "%s", e.text.c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    fault("an exception other than FatalExit", e.what());
+  } catch (...) {
+    fault("an exception other than FatalExit", "");
+  }
+  if (file.length < 0x400) fault("the image is shorter than its headers", "");
+  if (verbose()) std::fprintf(stderr, "성공: %lld 바이트\n", static_cast<long long>(file.length));
+  return 0;
+}
