@@ -92,6 +92,9 @@ void lowerModule() {
   m.entrySymbol = symbolTable.entryFunction;
   for (SymbolId f : symbolTable.definedFunctions) lowerFunction(f);
   if (!hotSwap) inlineCalls();
+  // The buffer that the functions grew in is as large as the largest function was; the
+  // module is complete, so it goes back before the dump or the code generator needs room.
+  std::vector<IrInstr>().swap(irState.scratchInstrs);
 }
 
 }  // namespace sop

@@ -128,15 +128,16 @@ struct Scanner {
   void skipSpaceAndComments() {
     while (pos < end) {
       uint32_t b = s[pos];
-      if (b == ' ' || b == '\t' || b == '\r') {
+      if (b > ' ') {
+        if (b != '(' || s[pos + 1] != '*') return;
+        comment();
+      } else if (b == ' ' || b == '\t' || b == '\r') {
         ++pos;
         ++col;
       } else if (b == '\n') {
         ++pos;
         ++line;
         col = 1;
-      } else if (b == '(' && s[pos + 1] == '*') {
-        comment();
       } else {
         return;
       }
@@ -172,6 +173,12 @@ struct Scanner {
   // The code point of the character at `pos` (first byte `b`, at least 0x80); a broken
   // sequence is no character of any class, so it ends a word and is reported as unknown.
   uint32_t decodedChar(uint32_t b) const {
+    // Hangul syllables take three bytes; they are decoded without the general length rules.
+    if ((b & 0xF0u) == 0xE0u) {
+      uint32_t b1 = s[pos + 1], b2 = s[pos + 2];
+      if ((b1 & 0xC0u) != 0x80u || (b2 & 0xC0u) != 0x80u) return kBrokenChar;
+      return (b & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+    }
     int length = charLength(b);
     return sequenceLength(s + pos) == length ? decodeChar(s + pos, length) : kBrokenChar;
   }

@@ -120,15 +120,21 @@ NodeId parsePrefixOperand() {
 NodeId parsePrefix() {
   int64_t at = parser.cursor;
   if (at < parser.limit) {
-    if (isPunct(at, "-") || isPunct(at, "~") || isPunct(at, "&")) {
-      NodeId operand = parsePrefixOperand();
-      return isPunct(at, "-") ? negate(at, operand) : makeUnaryAt(NodeKind::Unary, at, operand);
+    // Every operand passes here, so the token is looked at once, by kind.
+    const Token& t = tokenAt(at);
+    if (t.kind == TokenKind::Punctuator) {
+      bool minus = textIs(t.text, "-");
+      if (minus || textIs(t.text, "~") || textIs(t.text, "&")) {
+        NodeId operand = parsePrefixOperand();
+        return minus ? negate(at, operand) : makeUnaryAt(NodeKind::Unary, at, operand);
+      }
+      if (textIs(t.text, "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");
+    } else if (t.kind == TokenKind::Keyword) {
+      if (textIs(t.text, "아닌")) return makeUnaryAt(NodeKind::Unary, at, parsePrefixOperand());
+      if (textIs(t.text, "시도")) return makeUnaryAt(NodeKind::Try, at, parsePrefixOperand());
+      if (textIs(t.text, "크기")) return parseSizeOf();
+      if (textIs(t.text, "교체")) return parseSwap();
     }
-    if (isKeywordTok(at, "아닌")) return makeUnaryAt(NodeKind::Unary, at, parsePrefixOperand());
-    if (isKeywordTok(at, "시도")) return makeUnaryAt(NodeKind::Try, at, parsePrefixOperand());
-    if (isKeywordTok(at, "크기")) return parseSizeOf();
-    if (isKeywordTok(at, "교체")) return parseSwap();
-    if (isPunct(at, "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");
   }
   return parseConversion();
 }

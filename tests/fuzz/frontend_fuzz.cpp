@@ -156,6 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string verdict = sop::verifyModule();
   require(verdict.empty(), "the lowered module fails the verifier", verdict);
+  // The dump reads every instruction and type of the module (the DLL choice belongs to the
+  // image stage; any name does here).
+  std::string dump = sop::dumpIr([](const char*) { return "fuzz.dll"; });
+  require(dump.find("함수 시작하기(") != std::string::npos, "the dump lacks the entry function",
+          dump.substr(0, 200));
   if (verbose()) std::fprintf(stderr, "성공: 함수 %zu개\n", sop::irModule().functions.size());
   return 0;
 }
