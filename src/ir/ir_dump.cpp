@@ -23,23 +23,26 @@ class DumpOut {
   DumpOut& operator=(const DumpOut&) = delete;
 
   // At least `n` writable bytes after the text; `commit` then counts the ones written.
-  char* room(size_t n) {
+  // These run for every piece, so they are forced inline.
+  [[gnu::always_inline]] char* room(size_t n) {
     if (used_ + n > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + n + 65536));
     return text_.data() + used_;
   }
-  void commit(size_t n) { used_ += n; }
+  [[gnu::always_inline]] void commit(size_t n) { used_ += n; }
 
-  DumpOut& operator+=(std::string_view piece) {
+  [[gnu::always_inline]] DumpOut& operator+=(std::string_view piece) {
     std::memcpy(room(piece.size()), piece.data(), piece.size());
     used_ += piece.size();
     return *this;
   }
   template <size_t N>
-  DumpOut& operator+=(const char (&literal)[N]) {
+  [[gnu::always_inline]] DumpOut& operator+=(const char (&literal)[N]) {
     return *this += std::string_view(literal, N - 1);
   }
-  DumpOut& operator+=(const char* piece) { return *this += std::string_view(piece); }
-  DumpOut& operator+=(char c) {
+  [[gnu::always_inline]] DumpOut& operator+=(const char* piece) {
+    return *this += std::string_view(piece);
+  }
+  [[gnu::always_inline]] DumpOut& operator+=(char c) {
     *room(1) = c;
     ++used_;
     return *this;
@@ -75,6 +78,11 @@ std::string_view opWord(IrOp op) {
 
 void appendInt(DumpOut& out, int64_t value) {
   char* start = out.room(24);
+  if (value >= 0 && value < 10) {  // most temps and immediates of small functions
+    *start = static_cast<char>('0' + value);
+    out.commit(1);
+    return;
+  }
   out.commit(static_cast<size_t>(std::to_chars(start, start + 24, value).ptr - start));
 }
 
