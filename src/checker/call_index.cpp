@@ -70,8 +70,27 @@ void appendRecord(RecordList& list, const char* format, va_list args) {
   list.lines.push_back(saveText(buffer, size));
 }
 
-// The last path component of each source file, by file index, made once.
-std::vector<std::string> fileNames;
+// The last path component of each source file by file index, made once per path (the parser
+// may have been started again since, so an entry is used only for the path it was made for).
+struct FileName {
+  std::string path;
+  std::string name;
+};
+std::vector<FileName> fileNames;
+
+std::string_view fileNameOf(int64_t fileIndex) {
+  const std::vector<std::string>& paths = sourceFilePaths();
+  if (fileIndex < 0 || fileIndex >= static_cast<int64_t>(paths.size())) return {};
+  auto i = static_cast<size_t>(fileIndex);
+  if (fileNames.size() <= i) fileNames.resize(i + 1);
+  FileName& entry = fileNames[i];
+  if (entry.path != paths[i] || entry.name.empty()) {
+    entry.path = paths[i];
+    size_t slash = entry.path.find_last_of("/\\");
+    entry.name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
+  }
+  return entry.name;
+}
 
 const char* paramRole(NodeId param) { return node(param).text2; }
 TypeId paramType(NodeId param) { return node(param).checkedType; }
@@ -103,16 +122,7 @@ void recordRisk(const char* format, ...) {
 
 std::string positionText(NodeId n) {
   const Node& at = node(n);
-  const std::vector<std::string>& paths = sourceFilePaths();
-  while (fileNames.size() < paths.size()) {
-    const std::string& path = paths[fileNames.size()];
-    size_t slash = path.find_last_of("/\\");
-    fileNames.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
-  }
-  std::string_view file;
-  if (at.fileIndex >= 0 && at.fileIndex < static_cast<int64_t>(paths.size())) {
-    file = fileNames[static_cast<size_t>(at.fileIndex)];
-  }
+  std::string_view file = fileNameOf(at.fileIndex);
   // "%s:%lld:%lld" into a buffer of kPositionBuffer bytes, cut as snprintf would cut it.
   char buffer[kPositionBuffer + 48];
   size_t length = std::min(file.size(), kPositionBuffer);

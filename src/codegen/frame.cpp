@@ -20,6 +20,15 @@ int64_t roundUpTo(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
 constexpr int64_t kPageSize = 4096;
 
+// A parameter whose register interval does not begin at the first instruction is written
+// before it is read: its incoming value is dead, and its register may be shared with
+// another parameter that is live on entry, so moving the argument there would overwrite
+// that parameter.
+bool deadOnEntry(SymbolId local) {
+  int64_t c = localFacts(local).localCandIndex;
+  return c >= 0 && codegenState.candidates[c].start != 0;
+}
+
 // Moves the register parameters to their registers or home slots, and loads the stack
 // parameters that live in registers.
 void placeParameters(const IrFunction& fn) {
@@ -28,9 +37,10 @@ void placeParameters(const IrFunction& fn) {
     SymbolId local = i < fn.paramCount ? fn.locals[i] : -1;
     int64_t home = 16 + 8 * i;
     if (local >= 0 && localFacts(local).localIntReg >= 0) {
-      movRegReg(localFacts(local).localIntReg, argRegs[i]);
+      if (!deadOnEntry(local)) movRegReg(localFacts(local).localIntReg, argRegs[i]);
     } else if (local >= 0 && localFacts(local).localXmmReg >= 0) {
-      movapsRegReg(localFacts(local).localXmmReg, static_cast<int>(i));
+      if (!deadOnEntry(local))
+        movapsRegReg(localFacts(local).localXmmReg, static_cast<int>(i));
     } else if (local >= 0 && isFloat(symbolAt(local).type)) {
       movsStore(rbp, home, static_cast<int>(i), floatWidth(symbolAt(local).type));
     } else {
@@ -43,6 +53,7 @@ void placeParameters(const IrFunction& fn) {
     SymbolId local = fn.locals[i];
     TypeId type = symbolAt(local).type;
     const LocalFacts& f = localFacts(local);
+    if (deadOnEntry(local)) continue;
     if (f.localIntReg >= 0)
       loadMem(f.localIntReg, rbp, 16 + 8 * i, 64, isInteger(type) && typeSigned(type));
     else if (f.localXmmReg >= 0)

@@ -2,6 +2,8 @@
 // append operation per opcode. Every append goes to the current function.
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <string_view>
 
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
@@ -51,16 +53,19 @@ TypeId tempType(Temp t) { return currentFunction().tempTypes[t]; }
 const char* newLabel(const char* base) {
   IrFunction& f = currentFunction();
   f.labelCounter++;
-  // ".%s.%s%lld" without printf: functions make many labels.
-  std::string label;
-  label.reserve(64);
-  label += '.';
-  label += f.name;
-  label += '.';
-  label += base;
-  char digits[24];
-  label.append(digits, std::to_chars(digits, digits + sizeof digits, f.labelCounter).ptr);
-  return saveText(label);
+  // ".%s.%s%lld" without printf or a heap text: functions make many labels.
+  std::string_view name = f.name, kind = base;
+  size_t length = 2 + name.size() + kind.size() + 20;
+  char small[128];
+  std::unique_ptr<char[]> large(length > sizeof small ? new char[length] : nullptr);
+  char* text = large ? large.get() : small;
+  char* end = text;
+  *end++ = '.';
+  end = std::copy(name.begin(), name.end(), end);
+  *end++ = '.';
+  end = std::copy(kind.begin(), kind.end(), end);
+  end = std::to_chars(end, text + length, f.labelCounter).ptr;
+  return saveText(text, static_cast<size_t>(end - text));
 }
 
 int64_t internString(std::string_view text) {

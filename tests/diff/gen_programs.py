@@ -161,6 +161,7 @@ class Program:
         self.funcs = []       # (name, param types, return type, run(env), param names)
         self.makers = []      # (name, param types, run(env) -> field values, param names)
         self.struct_names = ['gs']
+        self.pointers = []    # (reference name, element type, array length)
         self.loop_var = None  # the loop counter while a loop body is generated
 
     # ---- values and literals ----
@@ -216,6 +217,22 @@ class Program:
                 index = self.literal(I64, index.ev({}))
             return Expr('%s[(%s & %d)]' % (name, index.text, m), t,
                         lambda env: env['%s.%d' % (name, index.ev(env) & m)])
+        pointers = [a for a in self.pointers if a[1] is t or t is I64]
+        if pointers and self.rng.random() < 0.1:
+            # Reference arithmetic: an element read through base + index, or (for 정수) the
+            # distance between two references into the same array.
+            name, et, n = self.rng.choice(pointers)
+            m = (1 << (n.bit_length() - 1)) - 1
+            index = self.expr(I64, 1)
+            if index.literal:
+                index = self.literal(I64, index.ev({}))
+            base = name[1:]
+            if et is t and self.rng.random() < 0.6:
+                return Expr('(q%s + (%s & %d))[0]' % (base, index.text, m), t,
+                            lambda env: env['%s.%d' % (base, index.ev(env) & m)])
+            if t is I64:
+                return Expr('((q%s + (%s & %d)) - q%s)' % (base, index.text, m, base), I64,
+                            lambda env: index.ev(env) & m)
         if places and self.rng.random() < 0.85:
             text, _, key = self.rng.choice(places)
             return Expr(text, t, lambda env: env[key])
@@ -816,6 +833,7 @@ class Program:
             self.vars.append(('r%d[0]' % k, t, key))
         for name, t, n in self.arrays[:2]:
             self.body.append('%s 참조 q%s = &%s[0].' % (t.name, name, name))
+            self.pointers.append(('q' + name, t, n))
             for k in range(n):
                 self.vars.append(('q%s[%d]' % (name, k), t, '%s.%d' % (name, k)))
             if n > 1:
@@ -946,8 +964,17 @@ class Program:
         for _ in range(self.rng.randint(2, 7)):
             t = self.rng.choice(VALUE_TYPES)
             e = self.safe_expr(t, self.rng.randint(1, 3), self.env)
+            if self.rng.random() < 0.4:
+                # A place passed as it is: the call widens narrow integers to 64 bits and
+                # 짧은실수 to 실수 itself.
+                e = self.leaf(t)
+            direct = '(' not in e.text or e.text.endswith(']')
             v = e.ev(self.env)
-            if t.is_float:
+            if direct:
+                parts.append('%.17g' if t.is_float else '%lld' if t.signed else '%llu')
+                texts.append(e.text)
+                values.append(format_g17(v) if t.is_float else str(v))
+            elif t.is_float:
                 parts.append('%.17g')
                 texts.append(e.text if t is F64 else '((%s) 로 실수)' % e.text)
                 values.append(format_g17(v))

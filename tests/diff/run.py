@@ -47,7 +47,11 @@ def run_one(args, seed):
     if c.returncode != 0:
         return seed, 'compile failed (exit %d): %s' % (
             c.returncode, c.stderr.decode('utf-8', 'replace').strip())
-    r = subprocess.run([args.wine, base + '.exe'], capture_output=True, env=env, timeout=120)
+    try:
+        r = subprocess.run([args.wine, base + '.exe'], capture_output=True, env=env,
+                           timeout=args.timeout)
+    except subprocess.TimeoutExpired:
+        return seed, 'program still running after %d seconds' % args.timeout
     actual = r.stdout.decode('utf-8', 'replace').replace('\r\n', '\n')
     with open(base + '.actual', 'w', encoding='utf-8') as f:
         f.write(actual)
@@ -78,6 +82,7 @@ def main():
     p.add_argument('--wine', default=shutil.which('wine') or 'wine')
     p.add_argument('--sop-root', help='SOP_ROOT for sopc (the folder that holds 표준/)')
     p.add_argument('--flags', default='', help='more options for sopc, such as --핫스왑')
+    p.add_argument('--timeout', type=int, default=60, help='seconds one program may run')
     p.add_argument('--keep', action='store_true', help='keep the files of passing programs')
     args = p.parse_args()
     if args.workdir:

@@ -183,5 +183,20 @@ TEST_F(TypeModel, DecayIntTypeForAndTypeWords) {
   EXPECT_FALSE(isAggregate(a));
 }
 
+// Code keeps references to records while it makes more types; texts are made once per type
+// and must still be right after the table has grown and for types made later.
+TEST_F(TypeModel, RecordsAndTextsStayPutWhileTheTableGrows) {
+  TypeId first = newStruct("점", false);
+  const TypeRecord& kept = typeAt(first);
+  const char* text = typeNameText(first);
+  TypeId t = kInteger;
+  for (int i = 0; i < 3000; ++i) t = i % 2 ? referenceTo(t) : arrayOf(t, 2);
+  EXPECT_EQ(&kept, &typeAt(first));
+  EXPECT_STREQ(kept.name, "점");
+  EXPECT_EQ(typeNameText(first), text);
+  EXPECT_EQ(typeName(referenceTo(first)), "점 참조");
+  EXPECT_EQ(typeName(arrayOf(referenceTo(first), 3)), "점 참조[3]");
+}
+
 }  // namespace
 }  // namespace sop
