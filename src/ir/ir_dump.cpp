@@ -4,10 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <utility>
 
 #include "ir/ir.h"
-#include "lexer/diagnostics.h"
 
 namespace sop {
 
@@ -194,100 +192,30 @@ void appendArgs(DumpOut& out, const IrInstr& in) {
   }
 }
 
-// An operand text of the opcode table, read once into its pieces: fixed text, a temp or a
-// {field}. The dump then walks the pieces instead of reading the text for every line.
-enum class PieceKind : uint8_t {
-  Text, TempA, TempB, Imm, Name, Name2, Type, Const, FBits, Callee, Args, Ret, Unknown
-};
-
-struct OperandPiece {
-  PieceKind kind;
-  std::string_view text;  // for Text
-};
-
-struct OperandForm {
-  static constexpr int kMaxPieces = 12;
-  OperandPiece pieces[kMaxPieces];
-  int count = 0;
-};
-
-PieceKind fieldKind(std::string_view field) {
-  constexpr std::pair<std::string_view, PieceKind> kFields[] = {
-      {"imm", PieceKind::Imm},       {"name", PieceKind::Name},   {"name2", PieceKind::Name2},
-      {"type", PieceKind::Type},     {"const", PieceKind::Const}, {"fbits", PieceKind::FBits},
-      {"callee", PieceKind::Callee}, {"args", PieceKind::Args},   {"ret", PieceKind::Ret},
-  };
-  for (const auto& [name, kind] : kFields)
-    if (name == field) return kind;
-  return PieceKind::Unknown;  // expands to nothing
-}
-
-OperandForm readOperands(const char* operands) {
-  OperandForm form;
-  auto add = [&](PieceKind kind, std::string_view text = {}) {
-    if (form.count == OperandForm::kMaxPieces) internalError("IR 피연산자 꼴이 너무 깁니다");
-    form.pieces[form.count++] = {kind, text};
-  };
-  for (const char* p = operands; *p;) {
-    if (*p == '%') {
-      add(p[1] == 'a' ? PieceKind::TempA : PieceKind::TempB);
-      p += 2;
-    } else if (*p == '{') {
-      const char* close = std::strchr(p, '}');
-      add(fieldKind(std::string_view(p + 1, static_cast<size_t>(close - p - 1))));
-      p = close + 1;
-    } else {
-      const char* stop = p;
-      while (*stop && *stop != '%' && *stop != '{') ++stop;
-      add(PieceKind::Text, std::string_view(p, static_cast<size_t>(stop - p)));
-      p = stop;
+// Expands one {field} of an operand text.
+void appendField(DumpOut& out, std::string_view field, const IrInstr& in,
+                 const IrFunction& f) {
+  if (field == "imm") appendInt(out, in.imm);
+  else if (field == "name") out += in.name ? in.name : "";
+  else if (field == "name2") out += in.name2 ? in.name2 : "";
+  else if (field == "type") out += out.typeText(in.type);
+  else if (field == "const") {
+    if (isUnsigned64(f.tempTypes[in.dest]))
+      appendUnsigned(out, static_cast<uint64_t>(in.imm));
+    else
+      appendInt(out, in.imm);
+  } else if (field == "fbits") {
+    appendHex(out, static_cast<uint64_t>(in.imm), is32Bits(f.tempTypes[in.dest]));
+  } else if (field == "callee") {
+    if (in.name) out += in.name;
+    else appendTemp(out, in.a);
+  } else if (field == "args") {
+    appendArgs(out, in);
+  } else if (field == "ret") {
+    if (in.a != kNoTemp) {
+      out += ' ';
+      appendTemp(out, in.a);
     }
-  }
-  return form;
-}
-
-// The pieces of an opcode that irOpInfo has accepted.
-const OperandForm& operandForm(IrOp op) {
-  static const auto forms = [] {
-    std::array<OperandForm, kIrOpCount + 1> table{};
-    for (int64_t value = 1; value <= kIrOpCount; ++value) {
-      table[static_cast<size_t>(value)] = readOperands(irOpInfo(static_cast<IrOp>(value)).operands);
-    }
-    return table;
-  }();
-  return forms[static_cast<size_t>(op)];
-}
-
-void appendPiece(DumpOut& out, const OperandPiece& piece, const IrInstr& in, const IrFunction& f) {
-  switch (piece.kind) {
-    case PieceKind::Text: out += piece.text; break;
-    case PieceKind::TempA: appendTemp(out, in.a); break;
-    case PieceKind::TempB: appendTemp(out, in.b); break;
-    case PieceKind::Imm: appendInt(out, in.imm); break;
-    case PieceKind::Name: out += in.name ? in.name : ""; break;
-    case PieceKind::Name2: out += in.name2 ? in.name2 : ""; break;
-    case PieceKind::Type: out += out.typeText(in.type); break;
-    case PieceKind::Const:
-      if (isUnsigned64(f.tempTypes[in.dest]))
-        appendUnsigned(out, static_cast<uint64_t>(in.imm));
-      else
-        appendInt(out, in.imm);
-      break;
-    case PieceKind::FBits:
-      appendHex(out, static_cast<uint64_t>(in.imm), is32Bits(f.tempTypes[in.dest]));
-      break;
-    case PieceKind::Callee:
-      if (in.name) out += in.name;
-      else appendTemp(out, in.a);
-      break;
-    case PieceKind::Args: appendArgs(out, in); break;
-    case PieceKind::Ret:
-      if (in.a != kNoTemp) {
-        out += ' ';
-        appendTemp(out, in.a);
-      }
-      break;
-    case PieceKind::Unknown: break;
   }
 }
 
@@ -305,11 +233,21 @@ void dumpInstr(DumpOut& out, const IrInstr& in, const IrFunction& f) {
     out += out.typeText(f.tempTypes[in.dest]);
     out += " = ";
   }
-  irOpInfo(in.op);  // an opcode outside the table is an internal error
+  const IrOpInfo& info = irOpInfo(in.op);
   if (in.isExternal) out += "외부";
   out += opWord(in.op);
-  const OperandForm& form = operandForm(in.op);
-  for (int i = 0; i < form.count; ++i) appendPiece(out, form.pieces[i], in, f);
+  for (const char* p = info.operands; *p; p++) {
+    if (*p == '%') {
+      p++;
+      appendTemp(out, *p == 'a' ? in.a : in.b);
+    } else if (*p == '{') {
+      const char* close = std::strchr(p, '}');
+      appendField(out, std::string_view(p + 1, close - p - 1), in, f);
+      p = close;
+    } else {
+      out += *p;
+    }
+  }
   out += '\n';
 }
 

@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Random valid 솝 programs with their expected output, for differential testing of sopc.
 
-Each program declares globals, a struct, arrays and helper functions of every integer width
-and signedness and of both float widths, then prints a few hundred random expressions with
-쓰기, mixing in assignments, loops with known trip counts and branches. The expected output
-is computed here with the language's own rules: operands of one operator share one type, the
-result wraps at that type's width, division and remainder truncate toward zero, shifts use
-the left operand's type, conversions wrap to the target width, floats round after every
-operation at their own width.
+Each program declares globals (some with initialisers that the compiler folds), a struct,
+arrays, references into them, and functions of many parameters of every integer width and
+signedness and of both float widths (some with locals and loops, some taking the struct by
+value, some returning one), then prints a few hundred random expressions with 쓰기, mixing
+in plain and compound assignments, whole-struct copies, loops with known trip counts (with
+계속, 탈출 and inner loops), 동안 loops and branches. The expected output is computed here
+with the language's own rules: operands of one operator share one type, the result wraps at
+that type's width, division and remainder truncate toward zero (floor division in folded
+initialisers), shifts use the left operand's type, conversions wrap to the target width,
+floats round after every operation at their own width, and %.17g prints the exact binary
+value rounded half away from zero.
 
 The generator keeps every program inside the rules that make its value well defined: both
 operands of an operator always have the same type (explicit conversions are written
 wherever types differ, so no implicit widening is ever asked for), bare integer literals
-appear only beside a non-literal operand whose type they fit, divisors are built so that they
-can never be zero (nor -1 under a 64-bit signed dividend), shift counts stay below the
-width, and float values stay small dyadic numbers.
+appear only beside a non-literal operand whose type they fit (or in trees of literals alone
+inside a conversion, which are checked as 정수), divisors are built so that they can never
+be zero (nor -1 under a 64-bit signed dividend), shift counts stay below the width, integers
+converted to floats are masked small enough to be exact, and float values stay far from
+overflow. Candidates whose value would leave these bounds raise Reject and are replaced.
 
 Usage: gen_programs.py SEED OUT.sop OUT.expected [--exprs N]
 As a module: generate(seed, exprs) -> (source text, expected output text).
@@ -162,6 +168,10 @@ class Program:
         self.makers = []      # (name, param types, run(env) -> field values, param names)
         self.struct_names = ['gs']
         self.pointers = []    # (reference name, element type, array length)
+        self.slices = []      # (slice name, element type, array name, start, length)
+        self.aliases = {}     # function name -> local of its function type holding it
+        self.result_funcs = []
+        self.recursion = None
         self.loop_var = None  # the loop counter while a loop body is generated
 
     # ---- values and literals ----
@@ -217,6 +227,49 @@ class Program:
                 index = self.literal(I64, index.ev({}))
             return Expr('%s[(%s & %d)]' % (name, index.text, m), t,
                         lambda env: env['%s.%d' % (name, index.ev(env) & m)])
+        slices = [a for a in self.slices if a[1] is t]
+        if slices and self.rng.random() < 0.1:
+            # A slice element (bounds-checked) at a masked index, or a slice's length.
+            name, _, base, lo, n = self.rng.choice(slices)
+            m = (1 << (n.bit_length() - 1)) - 1
+            index = self.expr(I64, 1)
+            if index.literal:
+                index = self.literal(I64, index.ev({}))
+            return Expr('%s[(%s & %d)]' % (name, index.text, m), t,
+                        lambda env: env['%s.%d' % (base, lo + (index.ev(env) & m))])
+        if t is I64 and self.slices and self.rng.random() < 0.05:
+            name, _, base, lo, n = self.rng.choice(self.slices)
+            return Expr('%s의 길이' % name, I64, lambda env: n)
+        if t is I64 and self.result_funcs and self.rng.random() < 0.05:
+            # A result: its value when the call succeeds, else the default after 혹은.
+            name = self.rng.choice(self.result_funcs)
+            x = self.expr(I64, 1)
+            d = self.expr(I64, 1)
+            if x.literal:
+                x = self.literal(I64, x.ev({}))
+            if d.literal:
+                d = self.literal(I64, d.ev({}))
+
+            def ev(env):
+                v = x.ev(env)
+                if v % 2 != 0:
+                    return d.ev(env)
+                q = abs(v) // 2
+                return q if v >= 0 else -q
+            return Expr('(%s(%s) 혹은 %s)' % (name, x.text, d.text), I64, ev)
+        if self.recursion and self.recursion[0] is t and self.rng.random() < 0.05:
+            _, c, d = self.recursion
+            n = self.rng.randint(0, 60)
+            acc = self.expr(t, 1)
+            if acc.literal:
+                acc = self.literal(t, acc.ev({}))
+
+            def ev(env):
+                a = acc.ev(env)
+                for k in range(n, 0, -1):
+                    a = t.wrap(t.wrap(a * c) ^ t.wrap(k + d))
+                return a
+            return Expr('되풀이(%d, %s)' % (n, acc.text), t, ev)
         pointers = [a for a in self.pointers if a[1] is t or t is I64]
         if pointers and self.rng.random() < 0.1:
             # Reference arithmetic: an element read through base + index, or (for 정수) the
@@ -473,6 +526,8 @@ class Program:
         name, params, _, run, pnames = self.rng.choice(fitting)
         args = self.arguments(params, depth)
         n = len(self.struct_fields)
+        if name in self.aliases and self.rng.random() < 0.5:
+            name = self.aliases[name]  # called through a function value
 
         def ev(env):
             inner = dict(self.globals_env(env))
@@ -585,6 +640,19 @@ class Program:
             self.function(fi)
         for mi in range(rng.randint(1, 2)):
             self.struct_maker(mi)
+        # A recursive function: each level mixes its depth into an accumulator.
+        c, d = rng.randint(2, 40), rng.randint(0, 1000)
+        t = rng.choice(INTS)
+        self.lines.append('[정수 n %s acc 되풀이]는 -> %s { n <= 0 이면 { 반환 acc. } '
+                          '반환 되풀이(n - 1, ((acc * %d) ^ ((n + %d) 로 %s))). }' % (
+                              t.name, t.name, c, d, t.name))
+        self.recursion = (t, c, d)
+        # Result functions: an error for odd numbers, half of even ones.
+        for ri in range(2):
+            name = 'rhalf%d' % ri
+            self.lines.append('[정수 x %s]는 -> 정수 결과 { x %% 2 != 0 이면 { 반환 오류(%d). } '
+                              '반환 x / 2. }' % (name, ri + 1))
+            self.result_funcs.append(name)
 
     def scalar_globals(self):
         return [v for v in self.vars if v[0].startswith('g') and '의' not in v[0]
@@ -840,6 +908,24 @@ class Program:
                 self.body.append('%s 참조 e%s = q%s + %d.' % (t.name, name, name, n - 1))
                 self.vars.append(('e%s[0]' % name, t, '%s.%d' % (name, n - 1)))
 
+    def locals_extra(self):
+        # Slices of arrays: elements and lengths through the slice, writes through it too.
+        for k, (name, t, n) in enumerate(self.rng.sample(self.arrays, min(2, len(self.arrays)))):
+            lo = self.rng.randint(0, n - 1)
+            hi = self.rng.randint(lo + 1, n)
+            sname = 'sl%d' % k
+            self.body.append('%s[] %s = %s[%d:%d].' % (t.name, sname, name, lo, hi))
+            self.slices.append((sname, t, name, lo, hi - lo))
+            for i in range(hi - lo):
+                self.vars.append(('%s[%d]' % (sname, i), t, '%s.%d' % (name, lo + i)))
+        # Function values: some calls go through a local that holds the function.
+        plain = [f for f in self.funcs if STRUCT not in f[1]]
+        for k, (name, params, ret, _, _) in enumerate(plain[:3]):
+            alias = 'h%d' % k
+            self.body.append('[%s -> %s] %s = %s.' % (
+                ', '.join(p.name for p in params), ret.name, alias, name))
+            self.aliases[name] = alias
+
     def compound_stmt(self):
         text, t, key = self.rng.choice(self.vars)
         if t.is_float:
@@ -1002,6 +1088,44 @@ class Program:
             self.env[key] = t.wrap(self.env[key] + 3)
         self.env[cv] = 0
 
+    def switch_stmt(self):
+        """갈래 over an integer subject whose value is known here; each case assigns."""
+        t = self.rng.choice(INTS + [CHAR])
+        subject = self.safe_expr(t, 2, self.env)
+        if subject.literal:
+            subject = self.literal(t, subject.ev({}))
+        v = subject.ev(self.env)
+        values = set()
+        if self.rng.random() < 0.7:
+            values.add(v)
+        while len(values) < self.rng.randint(1, 5):
+            values.add(self.rand_int(t))
+        cases = []
+        for value in sorted(values, key=lambda _: self.rng.random()):
+            text, pt, key = self.rng.choice(self.vars)
+            e = self.safe_expr(pt, 2, self.env)
+            if e.literal:
+                e = self.literal(pt, e.ev({}))
+            cases.append((value, text, key, e))
+        default = None
+        if self.rng.random() < 0.6:
+            text, pt, key = self.rng.choice(self.vars)
+            e = self.safe_expr(pt, 2, self.env)
+            if e.literal:
+                e = self.literal(pt, e.ev({}))
+            default = (text, key, e)
+        parts = ['경우 %d: { %s = %s. }' % (value, text, e.text) for value, text, _, e in cases]
+        if default:
+            parts.append('기본: { %s = %s. }' % (default[0], default[2].text))
+        self.body.append('갈래 (%s) { %s }' % (subject.text, ' '.join(parts)))
+        for value, _, key, e in cases:
+            if value == v:
+                self.env[key] = e.ev(self.env)
+                break
+        else:
+            if default:
+                self.env[default[1]] = default[2].ev(self.env)
+
     def if_stmt(self):
         c = self.cond_operand(3)
         try:
@@ -1023,6 +1147,7 @@ class Program:
         self.declare()
         self.locals_()
         self.locals_more()
+        self.locals_extra()
         while len(self.expected) < self.target:
             r = self.rng.random()
             if r < 0.6:
@@ -1037,8 +1162,10 @@ class Program:
                 self.struct_assign_stmt()
             elif r < 0.92:
                 self.loop_stmt()
-            elif r < 0.96:
+            elif r < 0.94:
                 self.if_stmt()
+            elif r < 0.96:
+                self.switch_stmt()
             else:
                 self.while_stmt()
         # The final values of every place, so that a wrong store shows even if never read.

@@ -47,17 +47,22 @@ def run_one(args, seed):
     if c.returncode != 0:
         return seed, 'compile failed (exit %d): %s' % (
             c.returncode, c.stderr.decode('utf-8', 'replace').strip())
-    try:
-        r = subprocess.run([args.wine, base + '.exe'], capture_output=True, env=env,
-                           timeout=args.timeout)
-    except subprocess.TimeoutExpired:
-        return seed, 'program still running after %d seconds' % args.timeout
+    # Wine now and then stalls while its server starts; a program that really hangs
+    # does so the second time too.
+    for attempt in (1, 2):
+        try:
+            r = subprocess.run([args.wine, base + '.exe'], capture_output=True, env=env,
+                               timeout=args.timeout)
+            break
+        except subprocess.TimeoutExpired:
+            if attempt == 2:
+                return seed, 'program still running after %d seconds, twice' % args.timeout
     actual = r.stdout.decode('utf-8', 'replace').replace('\r\n', '\n')
     with open(base + '.actual', 'w', encoding='utf-8') as f:
         f.write(actual)
     if r.returncode != 0:
-        return seed, 'program exited with %d after %d lines' % (
-            r.returncode, actual.count('\n'))
+        return seed, 'program exited with %d after %d lines: %s' % (
+            r.returncode, actual.count('\n'), r.stderr.decode('utf-8', 'replace').strip())
     want, got = expected.splitlines(), actual.splitlines()
     for i, (w, g) in enumerate(zip(want, got)):
         if w != g:

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds the fuzzers with clang and runs them, each for the given number of seconds:
-#   run_fuzz.sh <seconds> [lexer|frontend|all]        (default: all, one after the other)
-# The lexer fuzzer starts from the snippets in corpus/, the front-end fuzzer from every .sop
-# file of the repository (examples/, tests/lit/, corpus/). The build directory is build-fuzz
-# or $SOPC_FUZZ_BUILD; new inputs are kept in <build>/fuzz-corpus (lexer) and
-# <build>/fuzz-corpus-frontend, crashes in <build>/fuzz-artifacts. $SOPC_FUZZ_JOBS above 1
-# runs that many fuzzing processes at once (libFuzzer's fork mode).
+#   run_fuzz.sh <seconds> [lexer|frontend|backend|all]   (default: all, one after the other)
+# The lexer fuzzer starts from the snippets in corpus/, the front-end and back-end fuzzers
+# from every .sop file of the repository (examples/, tests/lit/, corpus/). The build
+# directory is build-fuzz or $SOPC_FUZZ_BUILD; new inputs are kept in <build>/fuzz-corpus
+# (lexer), <build>/fuzz-corpus-frontend and <build>/fuzz-corpus-backend, crashes in
+# <build>/fuzz-artifacts. $SOPC_FUZZ_JOBS above 1 runs that many fuzzing processes at once
+# (libFuzzer's fork mode, which goes on after a crash: look into fuzz-artifacts afterwards);
+# otherwise the first crash ends the run.
 set -eu
-seconds=${1:?usage: run_fuzz.sh <seconds> [lexer|frontend|all]}
+seconds=${1:?usage: run_fuzz.sh <seconds> [lexer|frontend|backend|all]}
 which=${2:-all}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -18,8 +20,9 @@ compiler=$(command -v clang++-14 || command -v clang++)
 case $which in
   lexer) targets=lexer_fuzz ;;
   frontend) targets=frontend_fuzz ;;
-  all) targets="lexer_fuzz frontend_fuzz" ;;
-  *) echo "run_fuzz.sh: unknown fuzzer '$which' (lexer, frontend or all)" >&2; exit 3 ;;
+  backend) targets=backend_fuzz ;;
+  all) targets="lexer_fuzz frontend_fuzz backend_fuzz" ;;
+  *) echo "run_fuzz.sh: unknown fuzzer '$which' (lexer, frontend, backend or all)" >&2; exit 3 ;;
 esac
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -48,6 +51,7 @@ for target in $targets; do
   case $target in
     lexer_fuzz) corpus=$build/fuzz-corpus; seeds=$here/corpus ;;
     frontend_fuzz) corpus=$build/fuzz-corpus-frontend; frontendSeeds; seeds=$build/frontend-seeds ;;
+    backend_fuzz) corpus=$build/fuzz-corpus-backend; frontendSeeds; seeds=$build/frontend-seeds ;;
   esac
   mkdir -p "$corpus"
   # shellcheck disable=SC2086
