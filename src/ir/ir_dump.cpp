@@ -17,7 +17,10 @@ namespace {
 // and the text is cut to its length at the end.
 class DumpOut {
  public:
-  explicit DumpOut(std::string& text) : text_(text), used_(text.size()) {}
+  // `expected`: the room to make at once, so that a dump of the expected size never moves.
+  DumpOut(std::string& text, size_t expected) : text_(text), used_(text.size()) {
+    text_.resize(used_ + expected);
+  }
   ~DumpOut() { text_.resize(used_); }
   DumpOut(const DumpOut&) = delete;
   DumpOut& operator=(const DumpOut&) = delete;
@@ -251,6 +254,10 @@ void dumpInstr(DumpOut& out, const IrInstr& in, const IrFunction& f) {
   out += '\n';
 }
 
+// A little more than a function's dump takes: most lines are shorter than 48 bytes. Making
+// the room at once keeps a large dump from being copied while it doubles.
+size_t expectedSize(const IrFunction& f) { return 96 + 48 * (f.locals.size() + f.instrs.size()); }
+
 void appendFunction(DumpOut& out, const IrFunction& f) {
   out += "함수 ";
   out += f.name;
@@ -281,7 +288,7 @@ void appendFunction(DumpOut& out, const IrFunction& f) {
 std::string dumpFunction(const IrFunction& f) {
   std::string text;
   {
-    DumpOut out(text);
+    DumpOut out(text, expectedSize(f));
     appendFunction(out, f);
   }
   return text;
@@ -289,9 +296,11 @@ std::string dumpFunction(const IrFunction& f) {
 
 std::string dumpIr(DllNameFor dllFor) {
   const IrModule& m = irState.module;
+  size_t expected = 4096 + 64 * (m.externs.size() + m.globals.size() + m.stringTable.size());
+  for (const IrFunction& f : m.functions) expected += expectedSize(f);
   std::string text;
   {
-    DumpOut out(text);
+    DumpOut out(text, expected);
     dumpExterns(out, m, dllFor);
     dumpGlobals(out, m);
     dumpStrings(out, m);

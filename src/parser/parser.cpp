@@ -23,9 +23,16 @@ int64_t sourceFileIndex(const std::string& path) {
 NodeId parseFile() {
   parser.currentFileIndex = sourceFileIndex(currentPath);
   if (lexedTokens.empty()) lexedTokens.push_back(Token{TokenKind::EndOfFile, "", 1, 1});
-  SavedCursor saved;  // afterwards nodes made by later stages get no token position
-  switchTokens(&lexedTokens, static_cast<int64_t>(lexedTokens.size()));
-  return parseSourceFile();
+  NodeId file;
+  {
+    SavedCursor saved;  // afterwards nodes made by later stages get no token position
+    switchTokens(&lexedTokens, static_cast<int64_t>(lexedTokens.size()));
+    file = parseSourceFile();
+  }
+  // The nodes keep the token texts (they live in the text arena), not the tokens: the list,
+  // a tenth of the memory of a large file, is not needed by checking and lowering.
+  TokenList().swap(lexedTokens);
+  return file;
 }
 
 }  // namespace sop

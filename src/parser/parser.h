@@ -8,6 +8,7 @@ namespace sop {
 // the source-file list. Also resets them, so tests can run several compilations in-process.
 void initParser();
 // Parses the lexer's current token list as the file `currentPath`; returns its SourceFile node.
+// The token list is released afterwards (the nodes hold the token texts, which stay).
 NodeId parseFile();
 
 }  // namespace sop

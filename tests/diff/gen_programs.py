@@ -1100,6 +1100,9 @@ class Program:
             values.add(v)
         while len(values) < self.rng.randint(1, 5):
             values.add(self.rand_int(t))
+        values.discard(-(1 << 63))  # no literal: 2^63 is out of range before the minus
+        if not values:
+            values.add(0)
         cases = []
         for value in sorted(values, key=lambda _: self.rng.random()):
             text, pt, key = self.rng.choice(self.vars)

@@ -118,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sop::checkProgram(decls);
     stage = Stage::Back;
     sop::lowerModule();
+    std::string verdict = sop::verifyModule();
+    if (!verdict.empty()) fault("the lowered module fails the verifier", verdict);
     sop::generateProgram();
     sop::buildImage(sop::irModule().stringTable, file);
   } catch (const sop::FatalExit& e) {
