@@ -133,8 +133,7 @@ NodeId parseAliasDecl() {
 }
 
 // One declaration at file level; includes go to `includes`.
-NodeId parseTopLevel(std::vector<NodeId>& includes) {
-  beginStatementLinks();
+NodeId parseDeclaration(std::vector<NodeId>& includes) {
   const Token& t = current();
   std::string_view text = t.text;
   if (t.kind == TokenKind::Keyword) {
@@ -161,6 +160,14 @@ NodeId parseTopLevel(std::vector<NodeId>& includes) {
   }
   errorAtToken(parser.cursor, "선언이 필요합니다 — %s이(가) 있습니다",
                describeToken(parser.cursor).c_str());
+}
+
+// A declaration with its trees measured when they may be too deep.
+NodeId parseTopLevel(std::vector<NodeId>& includes) {
+  ChainLinks links;
+  NodeId decl = parseDeclaration(includes);
+  links.check(decl);
+  return decl;
 }
 }  // namespace
 

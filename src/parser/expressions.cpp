@@ -54,7 +54,7 @@ NodeId parseBinaryLevel(int level) {
     int opLevel = binaryLevelAt(parser.cursor);
     if (opLevel < level) return left;
     int64_t op = consume();
-    countChainLink(op);
+    countChainLink();
     left = makeBinaryAt(op, left, parseBinaryLevel(opLevel + 1));
   }
 }
@@ -331,7 +331,7 @@ NodeId parsePostfix() {
     if (bracket && !adjacent(at - 1, at)) break;
     bool link = bracket || isParticleTok(at, "의") || isPunct(at, "->");
     if (!link) break;
-    countChainLink(at);
+    countChainLink();
     if (isPunct(at, "[")) {
       expr = parseIndexOrSlice(expr);
     } else if (isParticleTok(at, "의")) {
@@ -358,7 +358,7 @@ NodeId parseExpr() {
   NodeId left = parseBinaryLevel(0);
   while (isKeywordTok(parser.cursor, "혹은")) {
     int64_t op = consume();
-    countChainLink(op);
+    countChainLink();
     left = makeBinaryAt(op, left, parseBinaryLevel(0));
   }
   if (!isPunct(parser.cursor, "?")) return left;
@@ -379,7 +379,7 @@ NodeId parseMemberChain(NodeId base) {
   for (;;) {
     requireMemberName();
     int64_t at = consume();
-    countChainLink(at);
+    countChainLink();
     const Token& name = tokenAt(at);
     if (!endsWithPossessive(name)) return makeMember(base, name.text, at, false);
     base = makeMember(base, dropLastBytes(name.text, 3), at, false);

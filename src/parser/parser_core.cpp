@@ -369,13 +369,58 @@ NestingGuard::NestingGuard() {
   }
 }
 
-void countChainLink(int64_t tokenIndex) {
-  // A tree this deep needs well under a megabyte of stack in the checker and the lowering.
-  constexpr int64_t kMaxChainLinks = 2048;
-  if (++parser.chainLinks > kMaxChainLinks) {
-    errorAtToken(tokenIndex, "식이 너무 길게 이어져 있습니다 — 한 문장의 연산자와 접미사가 %lld개를 넘습니다",
-                 static_cast<long long>(kMaxChainLinks));
+namespace {
+// A tree this deep needs well under a megabyte of stack in the checker and the lowering.
+constexpr int32_t kMaxTreeDepth = 2048;
+// With at most this many links, a tree is shallower than kMaxTreeDepth: the few nodes that
+// each NestingGuard level may add (an argument item, a conversion, a condition) cannot make up
+// the difference.
+constexpr int64_t kUnmeasuredLinks = 1024;
+
+template <typename F>
+void forEachChild(const Node& n, F visit) {
+  for (NodeId child : {n.child1, n.child2, n.child3, n.child4})
+    if (child >= 0) visit(child);
+  for (int64_t i = 0; i < n.listCount; ++i) visit(childAt(n.listStart, i));
+  for (int64_t i = 0; i < n.list2Count; ++i) visit(childAt(n.list2Start, i));
+}
+
+// The depth of every node under `root` made since `firstNode` (a leaf has depth 0; older
+// nodes count as leaves), found without recursion. The first node found deeper than
+// kMaxTreeDepth, the one nearest the leaves, is reported.
+void checkTreeDepth(NodeId root, NodeId firstNode) {
+  std::vector<int32_t> depth(static_cast<size_t>(nodeCount() - firstNode), -1);
+  std::vector<NodeId> pending{root};
+  while (!pending.empty()) {
+    NodeId id = pending.back();
+    if (id < firstNode || depth[static_cast<size_t>(id - firstNode)] >= 0) {
+      pending.pop_back();
+      continue;
+    }
+    bool waiting = false;
+    int32_t deepest = -1;
+    forEachChild(node(id), [&](NodeId child) {
+      int32_t d = child < firstNode ? 0 : depth[static_cast<size_t>(child - firstNode)];
+      if (d < 0) {
+        pending.push_back(child);
+        waiting = true;
+      } else if (d > deepest) {
+        deepest = d;
+      }
+    });
+    if (waiting) continue;
+    depth[static_cast<size_t>(id - firstNode)] = deepest + 1;
+    if (deepest + 1 > kMaxTreeDepth) {
+      errorAtNode(id, "식이나 타입이 너무 깊게 이어져 있습니다 — %d단계까지 쓸 수 있습니다",
+                  kMaxTreeDepth);
+    }
+    pending.pop_back();
   }
+}
+}  // namespace
+
+void ChainLinks::check(NodeId root) const {
+  if (parser.chainLinks > kUnmeasuredLinks && root != kNoNode) checkTreeDepth(root, firstNode_);
 }
 
 TokenRun::TokenRun() {

@@ -43,7 +43,7 @@ struct ParserState {
   std::deque<TokenList> runPool;  // a deque: lists in use never move while it grows
   size_t runDepth = 0;
   int64_t nesting = 0;  // depth of nested expressions, blocks and types (see NestingGuard)
-  int64_t chainLinks = 0;  // links of left-deep chains since the statement began (countChainLink)
+  int64_t chainLinks = 0;  // chain links of the statement being parsed (see ChainLinks)
 };
 
 extern ParserState parser;
@@ -240,12 +240,27 @@ class NestingGuard {
 
 // Operator chains (`1 + 2 + …`), postfix chains (`a[0][1]`, `f(x)(y)`, `a의 b의 c`) and type
 // suffixes (`정수 참조 참조`) grow a tree as deep as they are long without any recursion in the
-// parser, but the checker and the lowering recurse through it. Each link counts once per
-// statement (or declaration), so that an absurdly long chain is an error and not a stack
-// overflow in a later stage. `tokenIndex`: the operator or suffix that makes the link.
-void countChainLink(int64_t tokenIndex);
-// A statement or a declaration begins: no expression tree spans two of them.
-inline void beginStatementLinks() { parser.chainLinks = 0; }
+// parser, but the checker and the lowering recurse through it. Every link is counted for the
+// statement (or declaration) being parsed; everything else that deepens a tree is bounded by
+// NestingGuard, so a statement with few links is shallow. One with many has the depth of its
+// tree measured, and a tree too deep for the later stages is an error, not a stack overflow.
+inline void countChainLink() { ++parser.chainLinks; }
+
+// Counts the links of one statement or declaration (those of a nested block's statements are
+// their own) and measures its trees when they may be too deep.
+class ChainLinks {
+ public:
+  ChainLinks() : outer_(parser.chainLinks), firstNode_(nodeCount()) { parser.chainLinks = 0; }
+  ~ChainLinks() { parser.chainLinks = outer_; }
+  ChainLinks(const ChainLinks&) = delete;
+  ChainLinks& operator=(const ChainLinks&) = delete;
+  // The statement or declaration `root` has been parsed.
+  void check(NodeId root) const;
+
+ private:
+  int64_t outer_;
+  NodeId firstNode_;
+};
 
 // The limit of a sub-range parse, put back on every way out.
 class NarrowedLimit {

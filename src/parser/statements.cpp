@@ -234,9 +234,9 @@ NodeId parseAssignRange(int64_t start, int64_t end) {
   return makeAssign(start, op, end);
 }
 
+namespace {
 // 문장 = 반환 | 탈출 | 계속 | 갈래 | 반복 | 반복하기 | 변수 선언 | 블록 | 단순 문장
-void parseStatement(ChildList& list) {
-  beginStatementLinks();
+void parseStatementKind(ChildList& list) {
   int64_t at = parser.cursor;
   if (isKind(at, TokenKind::Keyword) && parseKeywordStatement(list)) return;
   if (isPunct(at, "{")) {
@@ -256,6 +256,15 @@ void parseStatement(ChildList& list) {
   }
   if (isPunct(at, "[")) errorAtToken(at, "함수 정의는 함수 안에 둘 수 없습니다");
   parseSimpleStatement(list);
+}
+}  // namespace
+
+// A statement with its trees measured when they may be too deep.
+void parseStatement(ChildList& list) {
+  ChainLinks links;
+  int64_t first = list.size();
+  parseStatementKind(list);
+  for (int64_t i = first; i < list.size(); ++i) links.check(list[i]);
 }
 
 }  // namespace sop

@@ -156,7 +156,7 @@ NodeId parseType() {
     } else {
       return type;
     }
-    countChainLink(at);
+    countChainLink();
   }
 }
 

@@ -172,6 +172,7 @@ class Program:
         self.aliases = {}     # function name -> local of its function type holding it
         self.result_funcs = []
         self.recursion = None
+        self.bools = []       # (name, env key) of the 참거짓 locals
         self.loop_var = None  # the loop counter while a loop body is generated
 
     # ---- values and literals ----
@@ -503,6 +504,9 @@ class Program:
 
     def cond_operand(self, depth):
         """A condition, or any integer taken as true when it is not zero."""
+        if self.bools and self.rng.random() < 0.1:
+            text, key = self.rng.choice(self.bools)
+            return Expr(text, BOOL, lambda env: env[key])
         if self.rng.random() < 0.7:
             return self.condition(depth)
         e = self.expr(self.rng.choice(INTS), depth)
@@ -872,6 +876,16 @@ class Program:
                 self.body.append('%s %s = %s.' % (t.name, name, init))
                 self.env[name] = v
                 self.vars.append((name, t, name))
+        # 참거짓 locals, set from conditions.
+        for k in range(2):
+            c = self.condition(2)
+            try:
+                v = c.ev(self.env)
+            except Reject:
+                c, v = Expr('참', BOOL, lambda env: 1), 1
+            self.body.append('참거짓 b%d = %s.' % (k, c.text))
+            self.env['b%d' % k] = v
+            self.bools.append(('b%d' % k, 'b%d' % k))
         # A local struct starts undefined, so every field is given a value first.
         self.body.append('칸묶음 ls.')
         for i, t in enumerate(self.struct_fields):
@@ -1088,6 +1102,18 @@ class Program:
             self.env[key] = t.wrap(self.env[key] + 3)
         self.env[cv] = 0
 
+    def bool_stmt(self):
+        text, key = self.rng.choice(self.bools)
+        for _ in range(50):
+            c = self.condition(3)
+            try:
+                v = c.ev(self.env)
+            except Reject:
+                continue
+            self.body.append('%s = %s.' % (text, c.text))
+            self.env[key] = v
+            return
+
     def switch_stmt(self):
         """갈래 over an integer subject whose value is known here; each case assigns."""
         t = self.rng.choice(INTS + [CHAR])
@@ -1165,13 +1191,18 @@ class Program:
                 self.struct_assign_stmt()
             elif r < 0.92:
                 self.loop_stmt()
-            elif r < 0.94:
+            elif r < 0.93:
                 self.if_stmt()
+            elif r < 0.94:
+                self.bool_stmt()
             elif r < 0.96:
                 self.switch_stmt()
             else:
                 self.while_stmt()
         # The final values of every place, so that a wrong store shows even if never read.
+        for text, key in self.bools:
+            self.body.append('쓰기("%%llu\\n", (%s 로 부호없는 정수)).' % text)
+            self.expected.append(str(self.env[key]))
         for text, t, key in self.vars:
             if t.is_float:
                 x = text if t is F64 else '(%s 로 실수)' % text

@@ -47,16 +47,19 @@ def run_one(args, seed):
     if c.returncode != 0:
         return seed, 'compile failed (exit %d): %s' % (
             c.returncode, c.stderr.decode('utf-8', 'replace').strip())
-    # Wine now and then stalls while its server starts; a program that really hangs
-    # does so the second time too.
+    # Under heavy load Wine now and then stalls while its server starts, or ends a process
+    # with exit code 1 before it has run (no output at all); a program that really hangs or
+    # fails does so the second time too.
     for attempt in (1, 2):
         try:
             r = subprocess.run([args.wine, base + '.exe'], capture_output=True, env=env,
                                timeout=args.timeout)
-            break
         except subprocess.TimeoutExpired:
             if attempt == 2:
                 return seed, 'program still running after %d seconds, twice' % args.timeout
+            continue
+        if r.returncode == 0 or r.stdout or r.stderr:
+            break
     actual = r.stdout.decode('utf-8', 'replace').replace('\r\n', '\n')
     with open(base + '.actual', 'w', encoding='utf-8') as f:
         f.write(actual)
