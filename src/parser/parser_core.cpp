@@ -385,9 +385,26 @@ void forEachChild(const Node& n, F visit) {
   for (int64_t i = 0; i < n.list2Count; ++i) visit(childAt(n.list2Start, i));
 }
 
+// Statements and declarations add a level or two above their expressions, and blocks nest
+// under NestingGuard: the limit is one of expressions and types.
+bool isExpressionOrType(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::SourceFile: case NodeKind::VarDecl: case NodeKind::FuncDecl:
+    case NodeKind::Param: case NodeKind::StructDecl: case NodeKind::EnumDecl:
+    case NodeKind::AliasDecl: case NodeKind::Block: case NodeKind::ExprStmt:
+    case NodeKind::Assign: case NodeKind::IncDec: case NodeKind::If: case NodeKind::While:
+    case NodeKind::For: case NodeKind::DoWhile: case NodeKind::Switch: case NodeKind::Return:
+    case NodeKind::Break: case NodeKind::Continue: case NodeKind::Item:
+    case NodeKind::NameEntry: case NodeKind::Include:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The depth of every node under `root` made since `firstNode` (a leaf has depth 0; older
-// nodes count as leaves), found without recursion. The first node found deeper than
-// kMaxTreeDepth, the one nearest the leaves, is reported.
+// nodes count as leaves), found without recursion. The first expression or type found deeper
+// than kMaxTreeDepth, the one nearest the leaves, is reported.
 void checkTreeDepth(NodeId root, NodeId firstNode) {
   std::vector<int32_t> depth(static_cast<size_t>(nodeCount() - firstNode), -1);
   std::vector<NodeId> pending{root};
@@ -410,7 +427,7 @@ void checkTreeDepth(NodeId root, NodeId firstNode) {
     });
     if (waiting) continue;
     depth[static_cast<size_t>(id - firstNode)] = deepest + 1;
-    if (deepest + 1 > kMaxTreeDepth) {
+    if (deepest + 1 > kMaxTreeDepth && isExpressionOrType(node(id).kind)) {
       errorAtNode(id, "식이나 타입이 너무 깊게 이어져 있습니다 — %d단계까지 쓸 수 있습니다",
                   kMaxTreeDepth);
     }

@@ -72,6 +72,7 @@ struct Chain {
   int offset;
   const char* tail;
   int tailLinks = 0;
+  bool atTypeStart = false;  // a type's nodes stand at its first token
 };
 
 std::string chainStatement(const Chain& c, int links) {
@@ -82,14 +83,16 @@ std::string chainStatement(const Chain& c, int links) {
 
 // The column of link number `k` (from 1, one of the pieces) on the statement's line.
 int linkColumn(const Chain& c, int k) {
+  if (c.atTypeStart) return 1;
   return 1 + static_cast<int>(charCount(c.head) + (k - 1) * charCount(c.piece)) + c.offset;
 }
 
-// The checker and the lowering recurse once per link; the parser stops a chain that would
-// need more stack than a compiler thread has, at the link past the limit.
+const std::string kTooDeep = "식이나 타입이 너무 깊게 이어져 있습니다 — 2048단계까지 쓸 수 있습니다";
+
+// The checker and the lowering recurse once per link of a chain; a tree deeper than a compiler
+// thread's stack allows is an error at the node that goes past the limit.
 TEST(Robustness, LongChainsEndAtTheLinkPastTheLimit) {
   constexpr int kLimit = 2048;
-  const std::string message = "식이 너무 길게 이어져 있습니다 — 한 문장의 연산자와 접미사가 2048개를 넘습니다";
   const Chain chains[] = {
       {"binary operators", "정수 x = 1", "+1", 0, "."},
       {"혹은", "정수 x = a", " 혹은 a", 1, "."},
@@ -97,23 +100,33 @@ TEST(Robustness, LongChainsEndAtTheLinkPastTheLimit) {
       {"calls", "f", "(0)", 0, "."},
       {"arrows", "정수 x = p", "->q", 0, "."},
       {"member words", "정수 x = a의", " b의", 1, " c.", 1},
-      {"type suffixes", "정수", " 참조", 1, " p."},
-      {"array suffixes", "정수", "[2]", 0, " p."},
+      {"type suffixes", "정수", " 참조", 1, " p.", 0, true},
+      {"array suffixes", "정수", "[2]", 0, " p.", 0, true},
   };
   for (const Chain& c : chains) {
-    std::string atLimit = test::statementError(chainStatement(c, kLimit));
-    EXPECT_EQ(atLimit.find(message), std::string::npos) << c.what << ": " << atLimit;
+    EXPECT_EQ(test::statementError(chainStatement(c, kLimit)), "no error") << c.what;
     EXPECT_EQ(test::statementError(chainStatement(c, kLimit + 5)),
-              test::at2(linkColumn(c, kLimit + 1), message))
+              test::at2(linkColumn(c, kLimit + 1), kTooDeep))
         << c.what;
   }
 }
 
-TEST(Robustness, ChainLinksCountPerStatement) {
-  std::string sum = "정수 x = 1";
-  for (int i = 0; i < 1500; ++i) sum += "+1";
-  sum += ".\n";
+// Many links side by side make a wide tree, not a deep one.
+TEST(Robustness, WideStatementsAreNoDeepChains) {
+  auto repeat = [](const std::string& piece, int n, const char* separator) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? separator : "") + piece;
+    return out;
+  };
+  std::string sum = "정수 x = " + repeat("1", 1500, "+") + ".\n";
   EXPECT_EQ(test::statementError(sum + sum + "x > 0 이면 {\n" + sum + "}\n" + sum), "no error");
+  EXPECT_EQ(test::statementError("f(" + repeat("a[0][1]", 3000, ", ") + ")."), "no error");
+  EXPECT_EQ(test::statementError("정수 x = " + repeat("a[0]", 1800, " + ") + "."), "no error");
+  EXPECT_EQ(test::errorOf("묶음 넓은것은 " + repeat("정수 참조 참조 f", 3000, ", ") + ".\n"),
+            "no error");
+  // A deep chain inside the condition of a statement with a block is still measured.
+  EXPECT_EQ(test::statementError("정수 x = 0.\n" + repeat("x", 2100, " + ") + " > 0 이면 { x = 1. }"),
+            test::at(3, 3 + 4 * 2048, kTooDeep));
 }
 
 }  // namespace
