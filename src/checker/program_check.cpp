@@ -204,7 +204,7 @@ void completeStruct(NodeId decl, TypeId t) {
     }
     fields.push_back(addField(item.text, ft));
   }
-  layoutStruct(t, fields);
+  if (!layoutStruct(t, fields)) errorAtNode(decl, "묶음이 너무 큽니다: '%s'", n.text);
 }
 
 void checkGlobalVariable(NodeId decl) {

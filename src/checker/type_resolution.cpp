@@ -24,6 +24,10 @@ TypeId resolveNamedType(NodeId typeNode) {
 TypeId resolveResultType(NodeId typeNode) {
   TypeId value = resolveType(node(typeNode).child1);
   if (isArray(value)) errorAtNode(typeNode, "배열의 결과 타입은 없습니다");
+  // The value follows an 8-byte error code, rounded up to 8 bytes.
+  if (!isVoid(value) && typeSize(value) > INT64_MAX - 16) {
+    errorAtNode(typeNode, "결과 타입이 너무 큽니다: '%s 결과'", typeName(value).c_str());
+  }
   return resultOf(isVoid(value) ? kNoType : value);
 }
 

@@ -1,6 +1,7 @@
 #include "checker/types.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "checker/stable_table.h"
@@ -88,6 +89,15 @@ TypeId& cacheSlot(std::vector<TypeId>& cache, TypeId element) {
 
 int64_t roundUp(int64_t value, int64_t multiple) {
   return multiple <= 1 ? value : (value + multiple - 1) / multiple * multiple;
+}
+
+// `value` rounded up to a multiple into `out`; false when that does not fit 64 bits.
+bool roundUpFits(int64_t value, int64_t multiple, int64_t& out) {
+  int64_t rest = multiple <= 1 ? 0 : value % multiple;
+  int64_t add = rest == 0 ? 0 : multiple - rest;
+  if (value > INT64_MAX - add) return false;
+  out = value + add;
+  return true;
 }
 
 FieldId appendField(const char* name, TypeId type, int64_t offset) {
@@ -221,28 +231,38 @@ TypeId newStruct(const char* name, bool isUnion) {
 
 FieldId addField(const char* name, TypeId type) { return appendField(name, type, 0); }
 
-void layoutStruct(TypeId t, const std::vector<FieldId>& fields) {
-  TypeRecord& r = mutableType(t);
-  r.fieldsStart = memberCount();
+bool layoutStruct(TypeId t, const std::vector<FieldId>& fields) {
+  // Offsets first: fields of huge arrays can add up past 64 bits, and then nothing changes.
+  bool isUnion = typeAt(t).isUnion != 0;
   int64_t maxAlign = 1;
   int64_t end = 0;
+  std::vector<int64_t> offsets;
+  offsets.reserve(fields.size());
   for (FieldId f : fields) {
-    FieldEntry& field = table.fields[static_cast<size_t>(f)];
-    const TypeRecord& ft = typeAt(field.type);
+    const TypeRecord& ft = typeAt(table.fields[static_cast<size_t>(f)].type);
     maxAlign = std::max(maxAlign, ft.align);
-    if (r.isUnion) {
-      field.offset = 0;
+    int64_t offset = 0;
+    if (isUnion) {
       end = std::max(end, ft.size);
     } else {
-      field.offset = roundUp(end, ft.align);
-      end = field.offset + ft.size;
+      if (!roundUpFits(end, ft.align, offset) || offset > INT64_MAX - ft.size) return false;
+      end = offset + ft.size;
     }
-    table.members.push_back(f);
+    offsets.push_back(offset);
+  }
+  int64_t size = 0;
+  if (end != 0 && !roundUpFits(end, maxAlign, size)) return false;
+  TypeRecord& r = mutableType(t);
+  r.fieldsStart = memberCount();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    table.fields[static_cast<size_t>(fields[i])].offset = offsets[i];
+    table.members.push_back(fields[i]);
   }
   r.fieldCount = static_cast<int64_t>(fields.size());
   r.align = maxAlign;
-  r.size = end == 0 ? 0 : roundUp(end, maxAlign);
+  r.size = size;
   r.isComplete = 1;
+  return true;
 }
 
 void setInstanceArguments(TypeId t, const char* genericName, const std::vector<TypeId>& args) {

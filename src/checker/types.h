@@ -93,8 +93,9 @@ TypeId functionType(const std::vector<TypeId>& params, TypeId returnType, bool v
 TypeId newStruct(const char* name, bool isUnion);
 // A field entry {name, type, offset 0} for a struct that is being completed.
 FieldId addField(const char* name, TypeId type);
-// Lays out an incomplete struct with its fields in declaration order.
-void layoutStruct(TypeId t, const std::vector<FieldId>& fields);
+// Lays out an incomplete struct with its fields in declaration order; false (and the struct
+// left incomplete) when its size does not fit 64 bits.
+bool layoutStruct(TypeId t, const std::vector<FieldId>& fields);
 // Marks a struct as an instance of a generic struct with its type arguments.
 void setInstanceArguments(TypeId t, const char* genericName, const std::vector<TypeId>& args);
 

@@ -72,6 +72,25 @@ TEST(Declarations, StructsAndTypeNames) {
   });
 }
 
+// Each array fits 64 bits, but a struct of them, its padding or a result around it may not:
+// that is an error, not an offset that wraps around.
+TEST(Declarations, SizesBeyondSixtyFourBits) {
+  const std::string half = "정수[1000000000000000000]";      // 8e18 bytes
+  const std::string most = "정수[1152921504606846975]";      // 2^63 - 8 bytes
+  expectCases({
+      {"묶음 큰것은 " + half + " a, " + half + " b.\n" + kEntry,
+       "t.sop:1:1: 오류: 묶음이 너무 큽니다: '큰것'\n"},
+      {"묶음 큰것은 문자 c, " + most + " a.\n" + kEntry, "t.sop:1:1: 오류: 묶음이 너무 큽니다: '큰것'\n"},
+      {"묶음 큰것은 " + most + " a, 문자 c.\n" + kEntry, "t.sop:1:1: 오류: 묶음이 너무 큽니다: '큰것'\n"},
+      {"합침 큰것은 " + half + " a, " + half + " b.\n" + kEntry, ""},
+      {"묶음 큰것은 " + most + " a.\n" + kEntry, ""},
+      {"묶음 큰것은 " + most + " a.\n별칭 큰결과는 큰것 결과.\n" + kEntry,
+       "t.sop:2:9: 오류: 결과 타입이 너무 큽니다: '큰것 결과'\n"},
+      {"묶음 쌍(A, B)는 A 첫째, B 둘째.\n별칭 큰쌍은 쌍(" + half + ", " + half + ").\n" + kEntry,
+       "t.sop:1:1: 오류: 묶음이 너무 큽니다: '쌍'\n"},
+  });
+}
+
 TEST(Declarations, GlobalInitialisers) {
   expectCases({
       {"정수 x = 1 / 0.\n[시작하기]는 { }", "t.sop:1:10: 오류: 0으로 나눌 수 없습니다\n"},
