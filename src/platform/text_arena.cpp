@@ -20,6 +20,8 @@ Arena& arena() {
 }
 }  // namespace
 
+void resetTextArena() { arena() = Arena{}; }
+
 const char* saveText(const char* data, size_t size) {
   Arena& a = arena();
   size_t need = size + 1;

@@ -12,4 +12,8 @@ namespace sop {
 const char* saveText(const char* data, size_t size);
 inline const char* saveText(std::string_view text) { return saveText(text.data(), text.size()); }
 
+// Frees every text, for fuzzers that run millions of compilations in one process. Nothing may
+// hold a text from before: the memory is returned, so the address sanitizer reports such a use.
+void resetTextArena();
+
 }  // namespace sop

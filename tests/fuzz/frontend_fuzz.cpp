@@ -17,6 +17,7 @@
 #include "lexer/token.h"
 #include "parser/parser.h"
 #include "platform/settings.h"
+#include "platform/text_arena.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sop::hotSwap = size % 3 == 1;
   sop::collectRisks = size % 3 == 2;
   sop::reportTokens = nullptr;
+  sop::resetLexer();
+  sop::resetTextArena();  // every text of the last run goes, or memory would grow run by run
   sop::initTables();
   sop::initParser();
   sop::initTypeTable();
