@@ -2,6 +2,9 @@
 // signatures (with the rules for 시작하기), function bodies and local variables.
 #include <bit>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "checker/call_index.h"
 #include "checker/checker.h"
@@ -169,12 +172,27 @@ void checkEntrySignature(NodeId decl, const std::vector<TypeId>& params, TypeId 
   if (ret != kNoType && !isInteger(ret)) errorAtNode(decl, "'시작하기'의 반환 타입은 정수여야 합니다");
 }
 
-bool hasEarlierName(const Node& list, int64_t count, const char* name) {
-  for (int64_t i = 0; i < count; ++i) {
-    if (std::strcmp(node(childAt(list.listStart, i)).text, name) == 0) return true;
+// The names of a field or parameter list met so far. Programs have short lists, which are
+// searched; a list grown long goes into a hash set, so a huge one is not quadratic.
+class EarlierNames {
+ public:
+  // True when `name` came before; it counts as met from now on.
+  bool repeats(const char* name) {
+    constexpr size_t kSearched = 32;
+    if (set_.empty() && names_.size() < kSearched) {
+      for (std::string_view earlier : names_)
+        if (earlier == name) return true;
+      names_.push_back(name);
+      return false;
+    }
+    if (set_.empty()) set_.insert(names_.begin(), names_.end());
+    return !set_.insert(name).second;
   }
-  return false;
-}
+
+ private:
+  std::vector<std::string_view> names_;
+  std::unordered_set<std::string_view> set_;
+};
 
 }  // namespace
 
@@ -195,9 +213,10 @@ void completeStruct(NodeId decl, TypeId t) {
   const Node& n = node(decl);
   std::vector<FieldId> fields;
   fields.reserve(static_cast<size_t>(n.listCount));
+  EarlierNames names;
   for (int64_t i = 0; i < n.listCount; ++i) {
     const Node& item = node(childAt(n.listStart, i));
-    if (hasEarlierName(n, i, item.text)) errorAtNode(decl, "필드 이름이 중복됩니다: '%s'", item.text);
+    if (names.repeats(item.text)) errorAtNode(decl, "필드 이름이 중복됩니다: '%s'", item.text);
     TypeId ft = resolveType(item.child1);
     if (isVoid(ft) || (isStruct(ft) && !typeAt(ft).isComplete)) {
       errorAtNode(decl, "필드 '%s'의 타입이 올바르지 않습니다", item.text);
@@ -225,11 +244,12 @@ SymbolId checkFunctionSignature(NodeId decl) {
   int64_t paramsStart = static_cast<int64_t>(symbolTable.paramAndLocalList.size());
   std::vector<TypeId> params;
   params.reserve(static_cast<size_t>(n.listCount));
+  EarlierNames names;
   for (int64_t i = 0; i < n.listCount; ++i) {
     NodeId p = childAt(n.listStart, i);
     TypeId t = decay(resolveType(node(p).child1));
     if (isVoid(t)) errorAtNode(p, "매개변수의 타입은 '공허'일 수 없습니다");
-    if (hasEarlierName(n, i, node(p).text)) {
+    if (names.repeats(node(p).text)) {
       errorAtNode(p, "매개변수 이름이 중복됩니다: '%s'", node(p).text);
     }
     node(p).checkedType = t;

@@ -72,6 +72,40 @@ TEST(Declarations, StructsAndTypeNames) {
   });
 }
 
+// Long field and parameter lists are searched through a hash set: the first repeat is still
+// the one reported, wherever it stands.
+TEST(Declarations, RepeatsInLongLists) {
+  auto fields = [](int n, int repeatAt, int repeated) {
+    std::string text = "묶음 넓은것은 ";
+    for (int i = 0; i < n; ++i) {
+      text += (i ? ", 정수 f" : "정수 f") + std::to_string(i == repeatAt ? repeated : i);
+    }
+    return text + ".\n" + kEntry;
+  };
+  int repeatColumn = 0;  // of the repeated parameter's name; "정수 " takes three columns
+  auto params = [&](int n, int repeatAt, int repeated) {
+    std::string text = "[";
+    int column = 2;
+    for (int i = 0; i < n; ++i) {
+      std::string name = "p" + std::to_string(i == repeatAt ? repeated : i);
+      if (i == repeatAt) repeatColumn = column + 3;
+      text += "정수 " + name + " ";
+      column += 3 + static_cast<int>(name.size()) + 1;
+    }
+    return text + "많이]는 { }\n" + kEntry;
+  };
+  expectCases({
+      {fields(3000, -1, 0), ""},
+      {fields(40, 39, 35), "t.sop:1:1: 오류: 필드 이름이 중복됩니다: 'f35'\n"},
+      {fields(40, 20, 3), "t.sop:1:1: 오류: 필드 이름이 중복됩니다: 'f3'\n"},
+      {fields(40, 38, 3), "t.sop:1:1: 오류: 필드 이름이 중복됩니다: 'f3'\n"},
+      {params(3000, -1, 0), ""},
+  });
+  std::string repeatedParam = params(50, 45, 40);
+  expectCases({{repeatedParam, "t.sop:1:" + std::to_string(repeatColumn) +
+                                   ": 오류: 매개변수 이름이 중복됩니다: 'p40'\n"}});
+}
+
 // Each array fits 64 bits, but a struct of them, its padding or a result around it may not:
 // that is an error, not an offset that wraps around.
 TEST(Declarations, SizesBeyondSixtyFourBits) {
