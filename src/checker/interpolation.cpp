@@ -58,13 +58,13 @@ const char* rewriteInterpolation(NodeId literal, std::vector<NodeId>& extraArgs)
       if (k >= lit.listCount) internalError("보간 식이 없습니다");
       NodeId expr = childAt(lit.listStart, k++);
       TypeId t = decay(checkExpr(expr, kNoType));
-      const char* spec = conversionFor(t);
-      if (spec == nullptr) {
+      const char* conversion = conversionFor(t);
+      if (conversion == nullptr) {
         std::string written = trimmed(text + i + 1, close);
         errorAtNode(expr, "'%s'의 타입 '%s'은(는) 보간할 수 없습니다", written.c_str(),
                     typeName(t).c_str());
       }
-      format += spec;
+      format += conversion;
       extraArgs.push_back(promoteVariadic(expr));
       i = static_cast<size_t>(close - text);
     } else {
