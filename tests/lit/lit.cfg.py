@@ -6,7 +6,7 @@ import lit.formats
 config.name = "sopc"
 config.test_format = lit.formats.ShTest(execute_external=False)
 config.suffixes = [".sop", ".test"]
-config.excludes = ["Inputs", "lit.cfg.py", "lit.site.cfg.py.in"]
+config.excludes = ["Inputs", "lit.cfg.py", "lit.site.cfg.py.in", "update_tables.py"]
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = os.path.join(config.sopc_binary_dir, "tests", "lit")
 
@@ -18,6 +18,10 @@ config.substitutions.append(("FileCheck", config.filecheck + " --dump-input=fail
 config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%objdump", config.llvm_objdump))
 config.substitutions.append(("%readobj", config.llvm_readobj))
+# "%expect-exit CODE command..." runs the command and fails unless it exits with CODE; its
+# streams are left alone, so they can be redirected and compared.
+config.substitutions.append(
+    ("%expect-exit", "sh " + os.path.join(os.path.dirname(__file__), "Inputs", "expect-exit.sh")))
 # Programs that sopc writes are Windows executables; they run under Wine.
 config.substitutions.append(("%run", "env WINEDEBUG=-all " + (config.wine or "wine")))
 if config.wine:

@@ -12,12 +12,15 @@ is written to <workdir>/<case-name>.sop and compiled there as `sopc <case-name>.
 [options]`, so the diagnostic names the file by that relative path.
 
     cases.py SOPC TABLE WORKDIR    checks every case and reports the ones that differ.
-The expected lines are rewritten from the compiler's output only by ../update.py.
+The expected lines are rewritten from the compiler's output only by ../../update_tables.py.
 """
 import os
 import shutil
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # keep the test folders free of caches
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
+import diagnostic_outcome  # noqa: E402
 
 
 class Case:
@@ -63,23 +66,8 @@ def parse(path):
 
 def outcome(sopc, workdir, case):
     """The compiler's result for one case, in the notation of the "=>" lines."""
-    file_name = case.name + ".sop"
-    with open(os.path.join(workdir, file_name), "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(case.source) + "\n")
-    run = subprocess.run([sopc, file_name, "--check"] + case.options, cwd=workdir,
-                         capture_output=True)
-    out = run.stdout.decode("utf-8", "replace")
-    err = run.stderr.decode("utf-8", "replace")
-    if run.returncode == 0 and not out and not err:
-        return "ok"
-    prefix = file_name + ":"
-    marker = ": 오류: "
-    if (run.returncode == 1 and not out and err.startswith(prefix) and err.endswith("\n")
-            and err.count("\n") == 1 and marker in err):
-        position, message = err[len(prefix):-1].split(marker, 1)
-        return f"{position}: {message}"
-    # Anything else (a crash, an internal error, output on stdout) never matches a case.
-    return f"?? exit {run.returncode}, stdout {out!r}, stderr {err!r}"
+    return diagnostic_outcome.outcome(sopc, workdir, case.name + ".sop", case.source,
+                                      case.options)
 
 
 def fresh_dir(workdir):

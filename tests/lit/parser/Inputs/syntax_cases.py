@@ -12,11 +12,14 @@ so the diagnostic names the file "case.sop"; the expected line leaves the name o
 
     syntax_cases.py SOPC TABLE WORKDIR   checks every case, prints the ones that differ and
                                          exits with 1 if there is any.
-The "=>" lines are rewritten from the compiler's output only by ../update.py.
+The "=>" lines are rewritten from the compiler's output only by ../../update_tables.py.
 """
 import os
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # keep the test folders free of caches
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
+import diagnostic_outcome  # noqa: E402
 
 FILE_NAME = "case.sop"
 
@@ -56,22 +59,7 @@ def parse(path):
 
 def outcome(sopc, workdir, case):
     """The compiler's result for one case, written as an "=>" line would be."""
-    with open(os.path.join(workdir, FILE_NAME), "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(case.source) + "\n")
-    run = subprocess.run([sopc, FILE_NAME, "--check"], cwd=workdir, capture_output=True,
-                         timeout=60)
-    out = run.stdout.decode("utf-8", "replace")
-    err = run.stderr.decode("utf-8", "replace")
-    if run.returncode == 0 and not out and not err:
-        return "ok"
-    prefix = FILE_NAME + ":"
-    marker = ": 오류: "
-    if (run.returncode == 1 and not out and err.startswith(prefix) and err.endswith("\n")
-            and err.count("\n") == 1 and marker in err):
-        position, message = err[len(prefix):-1].split(marker, 1)
-        return f"{position}: {message}"
-    # A crash, an internal error, a second line or output on stdout never matches a case.
-    return f"?? exit {run.returncode}, stdout {out!r}, stderr {err!r}"
+    return diagnostic_outcome.outcome(sopc, workdir, FILE_NAME, case.source)
 
 
 def main():
