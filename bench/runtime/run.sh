@@ -10,7 +10,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
 sopc="$build/sopc"
 cc=x86_64-w64-mingw32-gcc
@@ -24,30 +24,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 
-now() { date +%s%N; }
+# shellcheck source=../wine_timing.sh
+source "$here/../wine_timing.sh"
 
-# best_ms CMD...: the shortest wall time of $runs runs of CMD, in milliseconds (fractional).
-best_ms() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
-}
-
-# A warm Wine: the first start of a prefix is much slower than the ones after it.
-# Each kind of program is charged its own start-up: an empty 솝 program and an empty C one.
-"$sopc" "$here/empty.sop" -o "$work/empty-sop.exe"
-"$cc" -O2 "$here/empty.c" -o "$work/empty-c.exe"
-wine "$work/empty-sop.exe" || true
-wine "$work/empty-c.exe" || true
 # Start-up is short and noisy, so it gets three times the runs.
-startSop=$(runs=$((runs * 3)) best_ms wine "$work/empty-sop.exe")
-startC=$(runs=$((runs * 3)) best_ms wine "$work/empty-c.exe")
+measure_wine_startup "$work" $((runs * 3))
 
 echo "Wine start-up, best of $((runs * 3)) (subtracted below): 솝 $startSop ms, C $startC ms"
 printf '| %-10s | %9s | %9s | %9s | %8s | %8s | %11s | %10s |\n' \

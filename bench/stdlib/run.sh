@@ -11,7 +11,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
 sopc="$build/sopc"
 cc=x86_64-w64-mingw32-gcc
@@ -32,27 +32,10 @@ line = b"".join(bytes([48 + (i % 75)]) for i in range(99)) + b"\n"
 data = (line * (10 * 1024 * 1024 // len(line) + 1))[:10 * 1024 * 1024]
 open("big.txt", "wb").write(data)'
 
-now() { date +%s%N; }
+# shellcheck source=../wine_timing.sh
+source "$here/../wine_timing.sh"
 
-# best_ms CMD...: the shortest wall time of $runs runs of CMD, in milliseconds (fractional).
-best_ms() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(now)
-    "$@" >/dev/null
-    end=$(now)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
-}
-
-"$sopc" "$root/bench/runtime/empty.sop" -o empty-sop.exe
-"$cc" -O2 "$root/bench/runtime/empty.c" -o empty-c.exe
-wine empty-sop.exe || true
-wine empty-c.exe || true
-startSop=$(best_ms wine empty-sop.exe)
-startC=$(best_ms wine empty-c.exe)
+measure_wine_startup "$work" "$runs"
 echo "Wine start-up, best of $runs (subtracted below): 솝 $startSop ms, C $startC ms"
 
 # program, operations per run, unit of the rate
