@@ -13,16 +13,29 @@ if [ "$what" = run ]; then
 fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
-             g++-mingw-w64-x86-64 wine wine64)
+             g++-mingw-w64-x86-64 wine wine64 nodejs npm)
 fi
 
 missing=()
 for package in "${packages[@]}"; do
+  # A nodejs build that brings its own npm leaves the Debian package npm uninstalled (and
+  # unable to install beside it).
+  if [ "$package" = npm ] && command -v npm >/dev/null; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The editor test's npm packages (tests/editor/package-lock.json), when they are not there yet.
+install_editor_modules() {
+  local editor
+  editor="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/editor"
+  if [ "$what" = test ] && [ ! -d "$editor/node_modules" ]; then
+    echo "install-deps: npm ci in tests/editor"
+    (cd "$editor" && npm ci --no-audit --no-fund)
+  fi
+}
+
+[ ${#missing[@]} -eq 0 ] && { install_editor_modules; exit 0; }
 
 if ! command -v apt-get >/dev/null; then
   echo "install-deps: apt-get not found; please install: ${missing[*]}" >&2
@@ -34,3 +47,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_editor_modules
