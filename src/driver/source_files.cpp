@@ -1,6 +1,7 @@
 #include "driver/source_files.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
@@ -16,12 +17,21 @@ std::vector<NodeId> programDecls;
 namespace {
 constexpr const char* kStdlibFile = "표준/기본.sop";
 
-bool alreadyLoaded(const std::string& path) {
-  for (const std::string& loaded : loadedFiles) {
-    if (loaded == path) return true;
-  }
-  return false;
-}
+// Includes are followed by recursion, a few hundred bytes of stack per level (a few KB in a
+// sanitizer build, and the compiler's main thread on Windows has 1 MB): a chain of includes
+// nested deeper than this is refused. Files that are only side by side have no limit.
+constexpr int64_t kMaxIncludeDepth = 256;
+int64_t loadDepth = 0;  // files being loaded right now, the outermost counting 1
+
+// The same paths as loadedFiles, so that thousands of files are not compared one by one.
+std::unordered_set<std::string> loadedSet;
+
+bool alreadyLoaded(const std::string& path) { return loadedSet.count(path) != 0; }
+
+struct LoadLevel {
+  LoadLevel() { ++loadDepth; }
+  ~LoadLevel() { --loadDepth; }
+};
 
 // The root holds the library when root + "표준/기본.sop" can be opened.
 bool holdsStdlib(const std::string& root) { return fileExists(root + kStdlibFile); }
@@ -50,6 +60,13 @@ void loadIncludes(const std::string& path, const TokenList& tokens) {
                               path.c_str(), static_cast<long long>(tokens[i].line),
                               static_cast<long long>(tokens[i].column), name.c_str()));
     }
+    if (loadDepth > kMaxIncludeDepth && !alreadyLoaded(*resolved)) {
+      fatalExit(1, formatText("%s:%lld:%lld: 오류: 포함이 너무 깊게 중첩되어 있습니다 — "
+                              "%lld단계까지 쓸 수 있습니다\n",
+                              path.c_str(), static_cast<long long>(tokens[i].line),
+                              static_cast<long long>(tokens[i].column),
+                              static_cast<long long>(kMaxIncludeDepth)));
+    }
     loadSourceFile(*resolved);
   }
 }
@@ -63,6 +80,8 @@ void appendDeclarations(NodeId sourceFileId) {
 void resetSourceFiles() {
   stdlibRoot.clear();
   loadedFiles.clear();
+  loadedSet.clear();
+  loadDepth = 0;
   programDecls.clear();
 }
 
@@ -99,6 +118,8 @@ std::optional<std::string> resolveInclude(std::string_view name, std::string_vie
 void loadSourceFile(const std::string& path) {
   if (alreadyLoaded(path)) return;
   loadedFiles.push_back(path);
+  loadedSet.insert(path);
+  LoadLevel level;
 
   std::optional<std::string> text = readWholeFile(path);
   if (!text) fatalExit(1, formatText("%s:0:0: 오류: 파일을 열 수 없습니다\n", path.c_str()));

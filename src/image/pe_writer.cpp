@@ -269,6 +269,10 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata);
   int64_t dataLength = dataBuf.length > 0 ? dataBuf.length : kEmptyDataSize;
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength);
+  if (image.sizeOfImage > maxImageSize) {
+    fatalExit(1, formatText("오류: 실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다\n",
+                            static_cast<long long>(maxImageSize)));
+  }
 
   resolveCodeFixups(image, rdata);
   resolveDataFixups(image, rdata);

@@ -34,6 +34,9 @@ constexpr int64_t sectionAlignment = 0x1000;
 constexpr int64_t fileAlignment = 0x200;
 constexpr int64_t sizeOfHeaders = 0x400;
 constexpr int64_t textRva = 0x1000;
+// Code reaches data and imports through 32-bit signed displacements, so the whole image
+// stays below 2 GB: every address in it is then within reach of every instruction.
+constexpr int64_t maxImageSize = int64_t{1} << 31;
 // The label of the process entry function; the entry point is its address.
 constexpr const char* entryLabel = "__솝_시작";
 

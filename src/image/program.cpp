@@ -62,12 +62,36 @@ void putGlobalValue(const Symbol& g, TypeId type, int64_t offset) {
   }
 }
 
-void layoutGlobals() {
+int64_t globalAlign(const TypeRecord& type) {
+  return std::min<int64_t>(std::max<int64_t>(type.align, 1), 16);
+}
+
+// .data follows the code (and .rdata) in an image of less than maxImageSize bytes. The first
+// global that would end past that is refused before any byte of .data is made, so that a
+// huge array costs neither time nor memory.
+void checkGlobalsFit() {
+  int64_t end = 0;
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
     const TypeRecord& type = typeAt(g.type);
-    int64_t align = std::min<int64_t>(std::max<int64_t>(type.align, 1), 16);
-    int64_t offset = alignUp(dataBuf.length, align);
+    int64_t size = std::max<int64_t>(type.size, 1);
+    int64_t offset = alignUp(end, globalAlign(type));
+    if (offset > maxImageSize - textRva - codeLength() - size) {
+      const char* name = g.declNode >= 0 && node(g.declNode).text ? node(g.declNode).text : g.name;
+      errorAtNode(g.declNode,
+                  "변수 '%s'이(가) 너무 큽니다 — 실행 파일 이미지는 %lld바이트까지 쓸 수 있습니다",
+                  name, static_cast<long long>(maxImageSize));
+    }
+    end = offset + size;
+  }
+}
+
+void layoutGlobals() {
+  checkGlobalsFit();
+  for (SymbolId s : irModule().globals) {
+    const Symbol& g = symbolAt(s);
+    const TypeRecord& type = typeAt(g.type);
+    int64_t offset = alignUp(dataBuf.length, globalAlign(type));
     padTo(dataBuf, offset);
     globalOffsets[g.name] = offset;
     putGlobalValue(g, g.type, offset);

@@ -73,7 +73,7 @@ TEST(CharClasses, CharCountCountsColumns) {
   EXPECT_EQ(charCount("\x80\x80"), 2);
   // A sequence cut short counts as one character and leaves the byte after it alone.
   EXPECT_EQ(charCount("\xEA\xB0\n"), 2);
-  EXPECT_EQ(charCount("\xF0\x9Fa"), 2);
+  EXPECT_EQ(charCount("\xF0\x9F" "a"), 2);
 }
 
 TEST(CharClasses, SequenceLengthStopsAtTheFirstNonContinuationByte) {
