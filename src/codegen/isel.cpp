@@ -1,6 +1,8 @@
 // Instruction selection: the machine code of one IR instruction at a time, straight through
 // the encoder. This file dispatches and holds the short selections; arithmetic, comparisons,
 // conversions and memory access have their own files.
+#include <climits>
+
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
@@ -114,10 +116,17 @@ void selectCopy(const IrInstr& in) {
 
 void selectOffset(const IrInstr& in) {
   int d = destReg(in.dest);
-  if (in.imm != 0)
-    leaMem(d, loadTemp(in.a, rax), in.imm);
-  else
+  if (in.imm == 0) {
     loadTempInto(d, in.a);
+  } else if (in.imm >= INT32_MIN && in.imm <= INT32_MAX) {
+    leaMem(d, loadTemp(in.a, rax), in.imm);
+  } else {
+    // Beyond a 32-bit displacement: the offset goes through r11, which holds nothing
+    // between instructions.
+    loadTempInto(d, in.a);
+    movRegImm(r11, in.imm, true);
+    aluRegReg("add", d, r11);
+  }
   finishResult(in.dest, d);
 }
 

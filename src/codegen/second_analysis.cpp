@@ -1,6 +1,7 @@
 // The second pass: values handed from one instruction to the next in rax alone, address
 // computations that fold into a load's or store's addressing mode, and the locals that may
 // live in a register.
+#include <climits>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -68,8 +69,11 @@ void findAddressFolds(const IrFunction& fn) {
     bool memoryUser = (r.op == IrOp::적재 && r.a == t) ||
                       (r.op == IrOp::저장 && r.a == t && r.b != t);
     // An element address folds when its index is a constant displacement or a scale that
-    // the SIB byte can express.
-    bool expressible = q.op == IrOp::오프셋 || tempFacts(q.b).immFolded || isHardwareScale(q.imm);
+    // the SIB byte can express; a field offset folds when it fits the 32-bit displacement
+    // (a field 2 GB or more into a struct is reached by an addition of its own).
+    bool expressible = q.op == IrOp::오프셋
+                           ? q.imm >= INT32_MIN && q.imm <= INT32_MAX
+                           : tempFacts(q.b).immFolded || isHardwareScale(q.imm);
     if (memoryUser && expressible) tempFacts(t).addrFold = i;
   }
 }
