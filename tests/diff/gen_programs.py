@@ -1,31 +1,41 @@
 #!/usr/bin/env python3
 """Random valid 솝 programs with their expected output, for differential testing of sopc.
 
-Each program declares globals (some with initialisers that the compiler folds), a struct,
-arrays, references into them, and functions of many parameters of every integer width and
+Each program declares globals (some with initialisers that the compiler folds), a struct
+(now and then one of more than 128 bytes), a struct that holds it, an array of it, arrays,
+references into them, and functions of many parameters of every integer width and
 signedness and of both float widths (some with locals and loops, some taking the struct by
-value, some returning one), then prints a few hundred random expressions with 쓰기, mixing
-in plain and compound assignments, whole-struct copies, loops with known trip counts (with
-계속, 탈출 and inner loops), 동안 loops and branches. The expected output is computed here
-with the language's own rules: operands of one operator share one type, the result wraps at
-that type's width, division and remainder truncate toward zero (floor division in folded
-initialisers), shifts use the left operand's type, conversions wrap to the target width,
-floats round after every operation at their own width, and %.17g prints the exact binary
-value rounded half away from zero.
+value, some returning one, some taking a function value and calling through it), then prints
+a few hundred random expressions with 쓰기, mixing in plain and compound assignments,
+whole-struct copies, every loop form with known trip counts (counted and range 반복, 동안,
+반복하기, 반복 with a condition only; with 계속 and 탈출, also from inside a 갈래), if and
+else-if chains (some with comparison clauses), and 갈래.
 
-The generator keeps every program inside the rules that make its value well defined: both
-operands of an operator always have the same type (explicit conversions are written
-wherever types differ, so no implicit widening is ever asked for), bare integer literals
-appear only beside a non-literal operand whose type they fit (or in trees of literals alone
-inside a conversion, which are checked as 정수), divisors are built so that they can never
-be zero (nor -1 under a 64-bit signed dividend), shift counts stay below the width, integers
-converted to floats are masked small enough to be exact, and float values stay far from
-overflow. Candidates whose value would leave these bounds raise Reject and are replaced.
+The expected output is computed here with the language's own rules, not with the compiler's
+code: an operator on two integer types works in the wider width, signed only when both are
+(a literal takes the other operand's type when it fits it, else 정수, or 부호없는 정수 past
+the signed range), and on two floats in 실수 unless both are 짧은실수; initialisers,
+assignments, compound assignments, arguments and returned values convert integers silently
+to any width and signedness and floats to either width; an 8- or 16-bit computation is never
+widened implicitly (the compiler rejects that), so the generator closes it off with a written
+conversion to its own type; the result wraps at its type's width; division and remainder
+truncate toward zero (floor division in folded initialisers); shifts use the left operand's
+type; conversions wrap to the target width; integer to float rounds once to nearest even,
+float to integer truncates; floats round after every operation at their own width; and %.17g
+prints the exact binary value rounded half away from zero.
+
+The generator keeps every program inside the rules that make its value well defined: bare
+integer literals appear only beside a non-literal operand (or in trees of literals alone
+inside a conversion, which are checked as 정수), divisors can never be zero (nor -1 under a
+64-bit signed dividend), shift counts stay below the width, a float converted to an integer
+lies in the 64-bit signed range, and float values stay far from overflow. Candidates whose
+value would leave these bounds raise Reject and are replaced.
 
 Usage: gen_programs.py SEED OUT.sop OUT.expected [--exprs N]
 As a module: generate(seed, exprs) -> (source text, expected output text).
 """
 import random
+import re
 import struct
 import sys
 from decimal import ROUND_HALF_UP, Decimal, getcontext
@@ -114,10 +124,112 @@ class Reject(Exception):
 
 
 class Expr:
-    """Source text, type, and how to evaluate it in an environment of variable values."""
+    """Source text, type, and how to evaluate it in an environment of variable values.
+    `op` names the operator at the top of the tree as the checker sees it ('+', '<<', 'neg',
+    '~', '?:', ...; None for names, literals, calls and conversions, written or implicit)
+    and `kids` its operands after their implicit conversions: the narrow-computation check
+    on widening looks at both."""
 
-    def __init__(self, text, type_, ev, literal=False):
+    def __init__(self, text, type_, ev, literal=False, op=None, kids=()):
         self.text, self.type, self.ev, self.literal = text, type_, ev, literal
+        self.op, self.kids = op, kids
+
+
+def int_type_for(bits, signed):
+    """The integer type of a width and signedness (never 긴정수, 문자 or 참거짓)."""
+    names = {64: '정수', 32: '중간정수', 16: '짧은정수'}
+    name = names.get(bits, '작은정수')
+    if not signed:
+        name = '부호없는 ' + name
+    return next(c for c in INTS if c.name == name)
+
+
+def types_equal(a, b):
+    if a is b:
+        return True
+    if a is STRUCT or b is STRUCT or a.is_float != b.is_float:
+        return False
+    if a.is_float:
+        return a.bits == b.bits
+    return a.bits == b.bits and a.signed == b.signed
+
+
+def common_type(a, b):
+    """The type in which a binary operator on operands of types a and b works: the wider
+    float when either is a float, else the wider width, signed only when both are."""
+    if a.is_float or b.is_float:
+        if a.is_float and b.is_float:
+            return F64 if 64 in (a.bits, b.bits) else F32
+        return a if a.is_float else b
+    return int_type_for(max(a.bits, b.bits), a.signed and b.signed)
+
+
+def small_literal(e, t):
+    """A bare non-negative literal that fits the positive range of t (masking with it
+    cannot carry)."""
+    if not e.literal or e.type.is_float:
+        return False
+    v = e.ev({})
+    return 0 <= v <= ((1 << (t.bits - 1)) - 1 if t.signed else (1 << t.bits) - 1)
+
+
+def widening_offender(e):
+    """Whether widening e would widen an 8- or 16-bit computation that may have overflowed
+    (the compiler rejects that); mirrors the operators that can carry out of the width."""
+    if e.op == '?:':
+        return widening_offender(e.kids[0]) or widening_offender(e.kids[1])
+    t = e.type
+    if t is STRUCT or t.is_float or t.bits > 16 or e.op is None:
+        return False
+    if e.op in ('+', '-', '*', '<<'):
+        return True
+    if e.op == '&':
+        if any(small_literal(k, t) for k in e.kids):
+            return False
+        return any(widening_offender(k) for k in e.kids)
+    if e.op in ('|', '^', '/', '%'):
+        return any(widening_offender(k) for k in e.kids)
+    if e.op in ('>>', '~'):
+        return widening_offender(e.kids[0])
+    if e.op == 'neg':
+        return not e.kids[0].literal
+    return False
+
+
+def int_to_float(v, t):
+    """An integer converted to a float type, rounded once to nearest, ties to even."""
+    if t.bits == 64 or abs(v) < (1 << 24):
+        return t.round(float(v))
+    a = abs(v)
+    shift = a.bit_length() - 24
+    q, r = divmod(a, 1 << shift)
+    half = 1 << (shift - 1)
+    if r > half or (r == half and q & 1):
+        q += 1
+    return float(q << shift) * (-1 if v < 0 else 1)
+
+
+def implicit(e, t):
+    """e put where a t is wanted, as the checker converts it implicitly: integers wrap to
+    the new width (a narrow computation is first closed off by a written conversion to its
+    own type, since widening it would be rejected), floats round, an integer literal becomes
+    a float. Other pairs are not implicit and are never asked for."""
+    s = e.type
+    if types_equal(s, t):
+        return e
+    if not s.is_float and not t.is_float:
+        if e.literal:
+            v = e.ev({})
+            assert t.lo() <= v <= t.hi(), (e.text, t.name)
+            return Expr(e.text, t, lambda env: v, op='cast')
+        if t.bits > s.bits and widening_offender(e):
+            inner = e
+            e = Expr('((%s) 로 %s)' % (inner.text, s.name), s, inner.ev)
+        return Expr(e.text, t, lambda env: t.wrap(e.ev(env)), op='cast')
+    if s.is_float and t.is_float:
+        return Expr(e.text, t, lambda env: t.round(e.ev(env)), op='cast')
+    assert e.literal and t.is_float, (e.text, s.name, t.name)
+    return Expr(e.text, t, lambda env: int_to_float(e.ev({}), t), op='cast')
 
 
 def float_text(v):
@@ -166,10 +278,12 @@ class Program:
         self.vars = []        # (source text, type, env key): places that can be read
         self.funcs = []       # (name, param types, return type, run(env), param names)
         self.makers = []      # (name, param types, run(env) -> field values, param names)
-        self.struct_names = ['gs']
+        self.struct_names = [('gs', 'gs')]  # (source text, env key prefix)
+        self.outer_names = []
         self.pointers = []    # (reference name, element type, array length)
         self.slices = []      # (slice name, element type, array name, start, length)
         self.aliases = {}     # function name -> local of its function type holding it
+        self.callers = {}     # function name -> function that takes it as a value
         self.result_funcs = []
         self.recursion = None
         self.bools = []       # (name, env key) of the 참거짓 locals
@@ -213,6 +327,15 @@ class Program:
 
     # ---- expressions ----
 
+    def index_value(self):
+        """An index before masking: mostly a 정수, else any integer type (an index keeps its
+        own type, so narrow and unsigned ones must arrive extended)."""
+        t = I64 if self.rng.random() < 0.6 else self.rng.choice(INTS + [CHAR])
+        index = self.expr(t, 1)
+        if self.rng.random() < 0.2 and not t.is_float:
+            index = self.sign_change(t, 1)
+        return index
+
     def leaf(self, t):
         places = [p for p in self.vars if p[1] is t]
         if self.loop_var and t is I64 and self.rng.random() < 0.5:
@@ -223,17 +346,26 @@ class Program:
             # An element at a computed index, masked into the array.
             name, _, n = self.rng.choice(arrays)
             m = (1 << (n.bit_length() - 1)) - 1
-            index = self.expr(I64, 1)
+            index = self.index_value()
             if index.literal:
                 index = self.literal(I64, index.ev({}))
             return Expr('%s[(%s & %d)]' % (name, index.text, m), t,
                         lambda env: env['%s.%d' % (name, index.ev(env) & m)])
+        fields = [i for i, ft in enumerate(getattr(self, 'struct_fields', [])) if ft is t]
+        if fields and self.rng.random() < 0.06:
+            # A field of an element of the struct array at a computed index.
+            i = self.rng.choice(fields)
+            index = self.index_value()
+            if index.literal:
+                index = self.literal(I64, index.ev({}))
+            return Expr('gsa[(%s & 3)]의 f%d' % (index.text, i), t,
+                        lambda env: env['gsa.%d.f%d' % (index.ev(env) & 3, i)])
         slices = [a for a in self.slices if a[1] is t]
         if slices and self.rng.random() < 0.1:
             # A slice element (bounds-checked) at a masked index, or a slice's length.
             name, _, base, lo, n = self.rng.choice(slices)
             m = (1 << (n.bit_length() - 1)) - 1
-            index = self.expr(I64, 1)
+            index = self.index_value()
             if index.literal:
                 index = self.literal(I64, index.ev({}))
             return Expr('%s[(%s & %d)]' % (name, index.text, m), t,
@@ -277,7 +409,7 @@ class Program:
             # distance between two references into the same array.
             name, et, n = self.rng.choice(pointers)
             m = (1 << (n.bit_length() - 1)) - 1
-            index = self.expr(I64, 1)
+            index = self.index_value()
             if index.literal:
                 index = self.literal(I64, index.ev({}))
             base = name[1:]
@@ -304,17 +436,21 @@ class Program:
         if t.is_float and s.is_float:
             return Expr('((%s) 로 %s)' % (e.text, t.name), t, lambda env: t.round(e.ev(env)))
         if t.is_float:
-            # Integer to float: exact only below the float's mantissa width, so the
-            # operand is masked to a small non-negative range.
-            mask = min(4095, s.hi())
-            inner = Expr('(%s & %d)' % (e.text, mask), arith_type(s),
-                         lambda env: e.ev(env) & mask)
+            # Integer to float: either masked small enough to be exact, or the whole range
+            # (rounded once, to nearest even; unsigned values with the top bit set too).
+            if self.rng.random() < 0.4:
+                mask = min(4095, s.hi())
+                inner = Expr('(%s & %d)' % (e.text, mask), arith_type(s),
+                             lambda env: e.ev(env) & mask)
+            else:
+                inner = e
             return Expr('((%s) 로 %s)' % (inner.text, t.name), t,
-                        lambda env: t.round(float(inner.ev(env))))
-        # Float to integer truncates toward zero, then wraps to the target width.
+                        lambda env: int_to_float(inner.ev(env), t))
+        # Float to integer truncates toward zero to 64 bits, then wraps to the target width;
+        # outside the 64-bit signed range the result is not defined.
         def ev(env):
             v = e.ev(env)
-            if abs(v) >= 2.0 ** 62:
+            if not -2.0 ** 63 <= v < 2.0 ** 63:
                 raise Reject()
             return t.wrap(int(v))
         return Expr('((%s) 로 %s)' % (e.text, t.name), t, ev)
@@ -326,6 +462,10 @@ class Program:
         if t.is_float:
             return self.float_expr(t, depth)
         r = self.rng.random()
+        if r < 0.12:
+            return self.mixed_binary(t, depth)
+        if r < 0.17:
+            return self.sign_change(t, depth)
         if r < 0.45:
             return self.int_binary(t, depth)
         if r < 0.55:
@@ -335,7 +475,7 @@ class Program:
         if r < 0.73:
             # A conversion from another type.
             s = self.rng.choice(VALUE_TYPES)
-            return self.convert(self.expr(s, depth - 1), t)
+            return self.convert(self.operand(s, depth), t)
         if r < 0.76:
             return self.convert(self.condition(depth - 1), t)
         if r < 0.8:
@@ -348,9 +488,17 @@ class Program:
             return self.call(t, depth)
         return self.leaf(t)
 
+    def operand(self, t, depth):
+        """An operand of type t; for an integer, now and then a value whose signedness was
+        just changed, so that comparisons, division, right shifts, widening and conversions
+        to floats see the new type's extension."""
+        if not t.is_float and self.rng.random() < 0.15:
+            return self.sign_change(t, depth)
+        return self.expr(t, depth - 1)
+
     def operands(self, t, depth):
         """Two operands of type t; one of them may be a bare literal."""
-        a = self.expr(t, depth - 1)
+        a = self.operand(t, depth)
         if a.literal:
             a = self.literal(t, a.ev({}))
         if self.rng.random() < 0.3:
@@ -367,7 +515,7 @@ class Program:
         op = self.rng.choice(['+', '-', '*', '/', '%', '&', '|', '^'])
         c = arith_type(t)
         if op in '/%':
-            a = self.expr(t, depth - 1)
+            a = self.operand(t, depth)
             if a.literal:
                 a = self.literal(t, a.ev({}))
             b = self.divisor(t, depth)
@@ -381,14 +529,106 @@ class Program:
                     return x // y
             if op == '/':
                 return Expr('(%s / %s)' % (a.text, b.text), c,
-                            lambda env: res(q(a.ev(env), b.ev(env))))
+                            lambda env: res(q(a.ev(env), b.ev(env))), op='/', kids=(a, b))
             return Expr('(%s %% %s)' % (a.text, b.text), c,
-                        lambda env: res(a.ev(env) - b.ev(env) * q(a.ev(env), b.ev(env))))
+                        lambda env: res(a.ev(env) - b.ev(env) * q(a.ev(env), b.ev(env))),
+                        op='%', kids=(a, b))
         a, b = self.operands(t, depth)
         fn = {'+': lambda x, y: x + y, '-': lambda x, y: x - y, '*': lambda x, y: x * y,
               '&': lambda x, y: x & y, '|': lambda x, y: x | y, '^': lambda x, y: x ^ y}[op]
         return Expr('(%s %s %s)' % (a.text, op, b.text), c,
-                    lambda env: c.wrap(fn(a.ev(env), b.ev(env))))
+                    lambda env: c.wrap(fn(a.ev(env), b.ev(env))), op=op, kids=(a, b))
+
+    def typed_literal(self, other):
+        """A bare literal beside an operand of type `other`: an integer literal that fits it
+        takes its type, a larger one is 정수 (부호없는 정수 past the signed range), and
+        beside a float it is a float of that type."""
+        if other.is_float:
+            return self.bare_literal(other)
+        if self.rng.random() < 0.5 or other.hi() == U64.hi():
+            return self.bare_literal(other)
+        v = self.rng.choice([other.hi() + 1, other.hi() + self.rng.randint(1, 1000), 300,
+                             70000, 1 << 31, 1 << 32, 1 << 40, (1 << 63) - 1,
+                             (1 << 63) + self.rng.randint(0, 1000), (1 << 64) - 1])
+        if v <= other.hi():
+            v = other.hi() + 1
+        t = I64 if v < (1 << 63) else U64
+        return Expr(str(v), t, lambda env: v, literal=True)
+
+    def mixed_operands(self, depth, floats=False):
+        """Two operands of different types (often of one width and opposite signedness, or
+        a literal that does not fit the other side), each implicitly converted to the type
+        the operator works in; returns them and that type."""
+        rng = self.rng
+        pool = FLOATS if floats else INTS + [CHAR]
+        ta = rng.choice(pool)
+        tb = rng.choice(pool)
+        if not floats and rng.random() < 0.4:
+            tb = int_type_for(ta.bits, not ta.signed)
+        if not floats and rng.random() < 0.3:
+            a = self.sign_change(ta, depth)
+        else:
+            a = self.expr(ta, depth - 1)
+        if a.literal:
+            a = self.literal(ta, a.ev({}))
+        if rng.random() < 0.25:
+            b = self.typed_literal(ta)
+        elif not floats and rng.random() < 0.1:
+            # A 참거짓 (an unsigned 8-bit integer) as an arithmetic operand.
+            b = self.cond_operand(1)
+            if b.type is not BOOL:
+                b = self.condition(1)
+        else:
+            b = self.expr(tb, depth - 1)
+            if b.literal:
+                b = self.literal(tb, b.ev({}))
+        if rng.random() < 0.5:
+            a, b = b, a
+        c = common_type(a.type, b.type)
+        return implicit(a, c), implicit(b, c), c
+
+    def mixed_binary(self, t, depth):
+        """An operator on two operands of different integer types, worked in their common
+        type, then converted to t when that differs."""
+        rng = self.rng
+        op = rng.choice(['+', '-', '*', '/', '%', '&', '|', '^'])
+        if op in '/%':
+            ta = rng.choice(INTS + [CHAR])
+            tb = int_type_for(ta.bits, not ta.signed) if rng.random() < 0.4 else \
+                rng.choice(INTS + [CHAR])
+            a = self.sign_change(ta, depth) if rng.random() < 0.3 else self.expr(ta, depth - 1)
+            if a.literal:
+                a = self.literal(ta, a.ev({}))
+            b = self.divisor(tb, depth)
+            c = common_type(ta, tb)
+            a, b = implicit(a, c), implicit(b, c)
+
+            def ev(env):
+                x, y = a.ev(env), b.ev(env)
+                if y == 0 or (c.signed and c.bits == 64 and y == -1 and x == c.lo()):
+                    raise Reject()
+                q = abs(x) // abs(y)
+                q = q if (x < 0) == (y < 0) else -q
+                return c.wrap(q if op == '/' else x - y * q)
+        else:
+            a, b, c = self.mixed_operands(depth)
+            fn = {'+': lambda x, y: x + y, '-': lambda x, y: x - y, '*': lambda x, y: x * y,
+                  '&': lambda x, y: x & y, '|': lambda x, y: x | y, '^': lambda x, y: x ^ y}[op]
+
+            def ev(env):
+                return c.wrap(fn(a.ev(env), b.ev(env)))
+        e = Expr('(%s %s %s)' % (a.text, op, b.text), c, ev, op=op, kids=(a, b))
+        return e if types_equal(c, t) else self.convert(e, t)
+
+    def sign_change(self, t, depth):
+        """A value of the other integer type of t's width (a place, mostly: a parameter,
+        local, global, element, field or reference) converted to t, so that only its
+        signedness changes."""
+        s = int_type_for(t.bits, not t.signed)
+        e = self.leaf(s) if self.rng.random() < 0.7 else self.expr(s, depth - 1)
+        if e.literal:
+            e = self.literal(s, e.ev({}))
+        return Expr('((%s) 로 %s)' % (e.text, t.name), t, lambda env: t.wrap(e.ev(env)))
 
     def divisor(self, t, depth):
         """A divisor of type t that is never zero and never -1 beside a 64-bit signed
@@ -406,10 +646,13 @@ class Program:
         if form == 'mask':
             m = self.rng.choice([1, 7, 127])
             return Expr('((%s & %d) + 1)' % (e.text, m), c,
-                        lambda env: c.wrap((e.ev(env) & m) + 1))
+                        lambda env: c.wrap((e.ev(env) & m) + 1), op='+')
         if form == 'odd':
-            return Expr('(%s | 1)' % e.text, c, lambda env: c.wrap(e.ev(env) | 1))
-        return Expr('((%s & 15) - 40)' % e.text, c, lambda env: c.wrap((e.ev(env) & 15) - 40))
+            one = Expr('1', c, lambda env: 1, literal=True)
+            return Expr('(%s | 1)' % e.text, c, lambda env: c.wrap(e.ev(env) | 1), op='|',
+                        kids=(e, one))
+        return Expr('((%s & 15) - 40)' % e.text, c, lambda env: c.wrap((e.ev(env) & 15) - 40),
+                    op='-')
 
     def constant(self, depth):
         """Bare literals under operators only: the whole tree is checked as 정수."""
@@ -451,7 +694,7 @@ class Program:
         return Expr('(%s %s %s)' % (a.text, op, b.text), I64, ev)
 
     def shift(self, t, depth):
-        a = self.expr(t, depth - 1)
+        a = self.operand(t, depth)
         if a.literal:
             a = self.literal(t, a.ev({}))
         op = self.rng.choice(['<<', '>>'])
@@ -459,23 +702,31 @@ class Program:
             k = self.rng.randint(0, t.bits - 1)
             count = Expr(str(k), I64, lambda env: k, literal=True)
         else:
-            inner = self.expr(I64, depth - 2)
+            # A count of any integer type, converted to 정수 for the shift.
+            ct = I64 if self.rng.random() < 0.5 else self.rng.choice(INTS + [CHAR])
+            inner = self.expr(ct, depth - 2)
+            if inner.literal:
+                inner = self.literal(ct, inner.ev({}))
             m = t.bits - 1
-            count = Expr('(%s & %d)' % (inner.text, m), I64, lambda env: inner.ev(env) & m)
+            c = arith_type(ct)
+            count = implicit(Expr('(%s & %d)' % (inner.text, m), c, lambda env: inner.ev(env) & m,
+                                  op='&', kids=(inner, Expr(str(m), c, lambda env: m,
+                                                            literal=True))), I64)
         if op == '<<':
             return Expr('(%s << %s)' % (a.text, count.text), t,
-                        lambda env: t.wrap(a.ev(env) << count.ev(env)))
+                        lambda env: t.wrap(a.ev(env) << count.ev(env)), op='<<',
+                        kids=(a, count))
         return Expr('(%s >> %s)' % (a.text, count.text), t,
-                    lambda env: t.wrap(a.ev(env) >> count.ev(env)))
+                    lambda env: t.wrap(a.ev(env) >> count.ev(env)), op='>>', kids=(a, count))
 
     def unary(self, t, depth):
         a = self.expr(t, depth - 1)
         if a.literal:
             a = self.literal(t, a.ev({}))
         if self.rng.random() < 0.5:
-            return Expr('(~%s)' % a.text, t, lambda env: t.wrap(~a.ev(env)))
+            return Expr('(~%s)' % a.text, t, lambda env: t.wrap(~a.ev(env)), op='~', kids=(a,))
         n = negate_type(t)
-        e = Expr('(-%s)' % a.text, n, lambda env: n.wrap(-a.ev(env)))
+        e = Expr('(-%s)' % a.text, n, lambda env: n.wrap(-a.ev(env)), op='neg', kids=(a,))
         return self.convert(e, t) if n is not t else e
 
     def condition(self, depth):
@@ -483,7 +734,10 @@ class Program:
         r = self.rng.random()
         if r < 0.6 or depth <= 0:
             t = self.rng.choice(VALUE_TYPES)
-            a, b = self.operands(t, max(depth, 1))
+            if self.rng.random() < 0.35:
+                a, b, _ = self.mixed_operands(max(depth, 1), floats=t.is_float)
+            else:
+                a, b = self.operands(t, max(depth, 1))
             op = self.rng.choice(['==', '!=', '<', '>', '<=', '>='])
             fn = {'==': lambda x, y: x == y, '!=': lambda x, y: x != y,
                   '<': lambda x, y: x < y, '>': lambda x, y: x > y,
@@ -514,6 +768,22 @@ class Program:
 
     def conditional(self, t, depth):
         c = self.cond_operand(depth - 1)
+        if self.rng.random() < 0.3:
+            # Values of two types: both converted to their common type.
+            pool = FLOATS if t.is_float else INTS + [CHAR]
+            ta, tb = self.rng.choice(pool), self.rng.choice(pool)
+            a = self.expr(ta, depth - 1)
+            b = self.expr(tb, depth - 1)
+            if a.literal:
+                a = self.literal(ta, a.ev({}))
+            if b.literal:
+                b = self.literal(tb, b.ev({}))
+            k = common_type(ta, tb)
+            a, b = implicit(a, k), implicit(b, k)
+            e = Expr('(%s ? %s : %s)' % (c.text, a.text, b.text), k,
+                     lambda env: a.ev(env) if c.ev(env) != 0 else b.ev(env), op='?:',
+                     kids=(a, b))
+            return e if types_equal(k, t) else self.convert(e, t)
         a = self.expr(t, depth - 1)
         b = self.expr(t, depth - 1)
         if a.literal:
@@ -521,7 +791,8 @@ class Program:
         if b.literal:
             b = self.literal(t, b.ev({}))
         return Expr('(%s ? %s : %s)' % (c.text, a.text, b.text), t,
-                    lambda env: a.ev(env) if c.ev(env) != 0 else b.ev(env))
+                    lambda env: a.ev(env) if c.ev(env) != 0 else b.ev(env), op='?:',
+                    kids=(a, b))
 
     def call(self, t, depth):
         fitting = [f for f in self.funcs if f[2] is t]
@@ -530,8 +801,15 @@ class Program:
         name, params, _, run, pnames = self.rng.choice(fitting)
         args = self.arguments(params, depth)
         n = len(self.struct_fields)
-        if name in self.aliases and self.rng.random() < 0.5:
-            name = self.aliases[name]  # called through a function value
+        r = self.rng.random()
+        text = '%s(%s)' % (name, ', '.join(a.text for a in args))
+        if name in self.aliases and r < 0.4:
+            # Called through a function value.
+            text = '%s(%s)' % (self.aliases[name], ', '.join(a.text for a in args))
+        elif name in self.callers and r < 0.7:
+            # Passed to a function that calls it (a local holding it, or its name).
+            value = self.aliases.get(name, name) if r < 0.55 else name
+            text = '%s(%s, %s)' % (self.callers[name], value, ', '.join(a.text for a in args))
 
         def ev(env):
             inner = dict(self.globals_env(env))
@@ -542,7 +820,7 @@ class Program:
                 else:
                     inner[pn] = a.ev(env)
             return run(inner)
-        return Expr('%s(%s)' % (name, ', '.join(a.text for a in args)), t, ev)
+        return Expr(text, t, ev)
 
     def globals_env(self, env):
         return {k: v for k, v in env.items() if k.startswith('g')}
@@ -563,9 +841,15 @@ class Program:
                          lambda env: t.round(t.round(d.ev(env) * d.ev(env)) + 0.5))
                 return Expr('(%s / %s)' % (a.text, b.text), t,
                             lambda env: self.finite(t.round(a.ev(env) / b.ev(env))))
-            a, b = self.operands(t, depth)
             fn = {'+': lambda x, y: x + y, '-': lambda x, y: x - y,
                   '*': lambda x, y: x * y}[op]
+            if self.rng.random() < 0.3:
+                # 짧은실수 beside 실수 works in 실수.
+                a, b, k = self.mixed_operands(depth, floats=True)
+                e = Expr('(%s %s %s)' % (a.text, op, b.text), k,
+                         lambda env: self.finite(k.round(fn(a.ev(env), b.ev(env)))))
+                return e if k is t else self.convert(e, t)
+            a, b = self.operands(t, depth)
             return Expr('(%s %s %s)' % (a.text, op, b.text), t,
                         lambda env: self.finite(t.round(fn(a.ev(env), b.ev(env)))))
         if r < 0.65:
@@ -575,7 +859,7 @@ class Program:
             return Expr('(-%s)' % a.text, t, lambda env: -a.ev(env))
         if r < 0.85:
             s = self.rng.choice(VALUE_TYPES)
-            return self.convert(self.expr(s, depth - 1), t)
+            return self.convert(self.operand(s, depth), t)
         if r < 0.92:
             return self.conditional(t, depth)
         if self.funcs:
@@ -618,6 +902,11 @@ class Program:
         # A struct whose fields mix widths (so their offsets need padding), a global and a
         # local instance of it, and one array of every integer type.
         fields = [rng.choice(VALUE_TYPES) for _ in range(rng.randint(3, 7))]
+        if rng.random() < 0.15:
+            # Now and then a struct of more than 128 bytes with no field wider than 4
+            # bytes, so that whole copies loop over 8-byte words and finish byte by byte.
+            narrow = [t for t in VALUE_TYPES if t.bits <= 32]
+            fields = [rng.choice(narrow) for _ in range(rng.randint(56, 64))]
         self.lines.append('묶음 칸묶음은 %s.' % ', '.join(
             '%s f%d' % (t.name, i) for i, t in enumerate(fields)))
         self.lines.append('칸묶음 gs.')
@@ -625,6 +914,25 @@ class Program:
             self.env['gs.f%d' % i] = 0.0 if t.is_float else 0
             self.vars.append(('gs의 f%d' % i, t, 'gs.f%d' % i))
         self.struct_fields = fields
+        # A struct that holds the first one (fields before and after it), and an array of
+        # the first one.
+        th, tk = rng.choice(VALUE_TYPES), rng.choice(INTS)
+        self.outer_types = (th, tk)
+        self.lines.append('묶음 겉묶음은 %s h, 칸묶음 안, %s k.' % (th.name, tk.name))
+        self.lines.append('겉묶음 go.')
+        self.declare_outer('go')
+        self.struct_names.append(('go의 안', 'go.안'))
+        self.outer_names.append('go')
+        self.lines.append('칸묶음[4] gsa.')
+        for k in range(4):
+            for i, t in enumerate(fields):
+                self.env['gsa.%d.f%d' % (k, i)] = 0.0 if t.is_float else 0
+                self.vars.append(('gsa[%d]의 f%d' % (k, i), t, 'gsa.%d.f%d' % (k, i)))
+            self.struct_names.append(('gsa[%d]' % k, 'gsa.%d' % k))
+        # 겉만들기 builds one around a struct value: k is h's low bits plus 7.
+        hk = '(%s 로 %s)' % ('h & 127' if not th.is_float else '(h 로 정수) & 127', tk.name)
+        self.lines.append('[칸묶음 a %s h 겉만들기]는 -> 겉묶음 { 겉묶음 r. r의 안 = a. r의 h = h. '
+                          'r의 k = %s + 7. 반환 r. }' % (th.name, hk))
         self.arrays = []
         for ai, t in enumerate(rng.sample(VALUE_TYPES, 5)):
             n = rng.randint(2, 6)
@@ -644,6 +952,17 @@ class Program:
             self.function(fi)
         for mi in range(rng.randint(1, 2)):
             self.struct_maker(mi)
+        # Callers that take a function value as their first parameter and call through it.
+        self.callers = {}
+        for name, params, ret, _, _ in self.funcs:
+            if STRUCT in params or rng.random() < 0.5:
+                continue
+            k = len(self.callers)
+            decl = ' '.join('%s a%d' % (p.name, i) for i, p in enumerate(params))
+            self.lines.append('[[%s -> %s] f %s 부르기%d]는 -> %s { 반환 f(%s). }' % (
+                ', '.join(p.name for p in params), ret.name, decl, k, ret.name,
+                ', '.join('a%d' % i for i in range(len(params)))))
+            self.callers[name] = '부르기%d' % k
         # A recursive function: each level mixes its depth into an accumulator.
         c, d = rng.randint(2, 40), rng.randint(0, 1000)
         t = rng.choice(INTS)
@@ -658,13 +977,30 @@ class Program:
                               '반환 x / 2. }' % (name, ri + 1))
             self.result_funcs.append(name)
 
+    def declare_outer(self, name, values=True):
+        th, tk = self.outer_types
+        places = [('%s의 h' % name, th, '%s.h' % name)]
+        places += [('%s의 안의 f%d' % (name, i), t, '%s.안.f%d' % (name, i))
+                   for i, t in enumerate(self.struct_fields)]
+        places.append(('%s의 k' % name, tk, '%s.k' % name))
+        for text, t, key in places:
+            if values:
+                self.env[key] = 0.0 if t.is_float else 0
+            self.vars.append((text, t, key))
+
+    def outer_k(self, h):
+        th, tk = self.outer_types
+        if th.is_float:
+            h = int(h)  # |h| stays far below 2^63
+        return tk.wrap(tk.wrap(h & 127) + 7)
+
     def scalar_globals(self):
         return [v for v in self.vars if v[0].startswith('g') and '의' not in v[0]
                 and '[' not in v[0]]
 
     def function(self, fi):
         rng = self.rng
-        params = [rng.choice(VALUE_TYPES) for _ in range(rng.randint(1, 10))]
+        params = [rng.choice(VALUE_TYPES) for _ in range(rng.randint(1, 12))]
         if rng.random() < 0.3:
             params[rng.randrange(len(params))] = STRUCT
         ret = rng.choice(VALUE_TYPES)
@@ -682,9 +1018,10 @@ class Program:
                 env[pn] = 0.0 if pt.is_float else 0
         stmts = []  # (text, run(env))
         if rng.random() < 0.6:
-            for k in range(rng.randint(1, 3)):
+            for k in range(rng.randint(1, 3) if rng.random() < 0.8 else rng.randint(4, 8)):
                 t = rng.choice(VALUE_TYPES)
-                e = self.safe_expr(t, 3, env)
+                e = self.safe_expr(t, 3, env) if rng.random() < 0.6 else \
+                    self.implicit_value(t, 3, env)
                 name = 'l%d' % k
                 stmts.append(('%s %s = %s.' % (t.name, name, e.text),
                               lambda env, name=name, e=e: env.__setitem__(name, e.ev(env))))
@@ -718,7 +1055,10 @@ class Program:
                 e = self.literal(t, e.ev({}))
             stmts.append(('%s = %s.' % (text, e.text),
                           lambda env, e=e, key=key: env.__setitem__(key, e.ev(env))))
-        body = self.safe_expr(ret, 3, env)
+        if rng.random() < 0.3:
+            body = self.implicit_value(ret, 3, env)
+        else:
+            body = self.safe_expr(ret, 3, env)
         self.vars = saved
         name = 'fn%d' % fi
         decl = ' '.join('%s %s' % (pt.name, pn) for pn, pt in zip(pnames, params))
@@ -769,8 +1109,8 @@ class Program:
                     inner[pn] = a.ev(env)
                 return run(inner)
             return Expr('%s(%s)' % (name, ', '.join(a.text for a in args)), STRUCT, ev)
-        base = self.rng.choice(self.struct_names)
-        return Expr(base, STRUCT, lambda env: [env['%s.f%d' % (base, i)] for i in range(n)])
+        text, base = self.rng.choice(self.struct_names)
+        return Expr(text, STRUCT, lambda env: [env['%s.f%d' % (base, i)] for i in range(n)])
 
     def arguments(self, params, depth):
         args = []
@@ -778,13 +1118,34 @@ class Program:
             if p is STRUCT:
                 args.append(self.struct_value(depth - 1))
                 continue
+            if self.rng.random() < 0.3:
+                args.append(self.implicit_value(p, max(depth - 1, 0), None))
+                continue
             a = self.expr(p, max(depth - 1, 0))
             args.append(self.literal(p, a.ev({})) if a.literal else a)
         return args
 
+    def implicit_value(self, t, depth, env):
+        """An expression of another type of t's kind, converted implicitly where a t is
+        wanted (an initialiser, assignment, argument or returned value): integers of any
+        width and signedness, the other float width, or an integer literal for a float.
+        With env, its value there is known to be defined."""
+        if t.is_float and self.rng.random() < 0.2:
+            v = self.rng.randint(0, 1000)
+            return implicit(Expr(str(v), I64, lambda env: v, literal=True), t)
+        s = self.rng.choice(FLOATS if t.is_float else INTS + [CHAR])
+        if not t.is_float and self.rng.random() < 0.3:
+            s = int_type_for(t.bits, not t.signed)
+        e = self.safe_expr(s, depth, env) if env is not None else self.expr(s, depth)
+        if e.literal:
+            e = self.literal(s, e.ev({}))
+        return implicit(e, t)
+
     def struct_assign_stmt(self):
         """A whole struct assigned: a copy of the other one, or a maker's result."""
-        target = self.rng.choice(self.struct_names)
+        if self.outer_names and self.rng.random() < 0.3:
+            return self.outer_assign_stmt()
+        target, base = self.rng.choice(self.struct_names)
         for _ in range(50):
             e = self.struct_value(3)
             if e.text == target:
@@ -795,7 +1156,37 @@ class Program:
                 continue
             self.body.append('%s = %s.' % (target, e.text))
             for i, v in enumerate(values):
-                self.env['%s.f%d' % (target, i)] = v
+                self.env['%s.f%d' % (base, i)] = v
+            return
+
+    def outer_keys(self, name):
+        keys = ['%s.h' % name] + ['%s.안.f%d' % (name, i) for i in range(len(self.struct_fields))]
+        return keys + ['%s.k' % name]
+
+    def outer_assign_stmt(self):
+        """A whole nested struct assigned: a copy of the other one, or the result of the
+        function that builds one around a struct value."""
+        target = self.rng.choice(self.outer_names)
+        for _ in range(50):
+            if self.rng.random() < 0.5:
+                source = [n for n in self.outer_names if n != target][0]
+                text = source
+                values = [self.env[k] for k in self.outer_keys(source)]
+            else:
+                inner = self.struct_value(2)
+                h = self.expr(self.outer_types[0], 2)
+                if h.literal:
+                    h = self.literal(self.outer_types[0], h.ev({}))
+                try:
+                    fields = inner.ev(self.env)
+                    hv = h.ev(self.env)
+                except Reject:
+                    continue
+                text = '겉만들기(%s, %s)' % (inner.text, h.text)
+                values = [hv] + fields + [self.outer_k(hv)]
+            self.body.append('%s = %s.' % (target, text))
+            for k, v in zip(self.outer_keys(target), values):
+                self.env[k] = v
             return
 
     def folded_int(self, depth):
@@ -893,7 +1284,20 @@ class Program:
             self.body.append('ls의 f%d = %s.' % (i, self.literal(t, v).text))
             self.env['ls.f%d' % i] = v
             self.vars.append(('ls의 f%d' % i, t, 'ls.f%d' % i))
-        self.struct_names.append('ls')
+        self.struct_names.append(('ls', 'ls'))
+        # A local nested struct, set field by field (the inner one as a whole).
+        self.body.append('겉묶음 lo.')
+        self.body.append('lo의 안 = ls.')
+        th, tk = self.outer_types
+        for name, t in (('h', th), ('k', tk)):
+            v = self.rand_float(t) if t.is_float else self.rand_int(t)
+            self.body.append('lo의 %s = %s.' % (name, self.literal(t, v).text))
+            self.env['lo.%s' % name] = v
+        for i in range(len(self.struct_fields)):
+            self.env['lo.안.f%d' % i] = self.env['ls.f%d' % i]
+        self.declare_outer('lo', values=False)
+        self.struct_names.append(('lo의 안', 'lo.안'))
+        self.outer_names.append('lo')
 
     def locals_more(self):
         # A local array, filled element by element.
@@ -947,32 +1351,44 @@ class Program:
         else:
             op = self.rng.choice(['+=', '-=', '*=', '/=', '%=', '&=', '|=', '^=', '<<=', '>>='])
         for _ in range(50):
+            # Mostly a value of the target's own type; now and then one of another width
+            # or signedness (or the other float width), converted to it before the operator.
+            src = t
+            if self.rng.random() < 0.3:
+                src = self.rng.choice(FLOATS if t.is_float else INTS + [CHAR])
             if op in ('/=', '%=') and not t.is_float:
-                e = self.divisor(t, 3)
+                e = self.divisor(src, 3)
             elif op == '/=':
-                d = self.expr(t, 2)
+                d = self.expr(src, 2)
                 if d.literal:
-                    d = self.literal(t, d.ev({}))
-                e = Expr('((%s * %s) + 0.5)' % (d.text, d.text), t,
-                         lambda env: t.round(t.round(d.ev(env) * d.ev(env)) + 0.5))
+                    d = self.literal(src, d.ev({}))
+                e = Expr('((%s * %s) + 0.5)' % (d.text, d.text), src,
+                         lambda env: src.round(src.round(d.ev(env) * d.ev(env)) + 0.5))
             elif op in ('<<=', '>>='):
                 if self.rng.random() < 0.5:
                     k = self.rng.randint(0, t.bits - 1)
                     e = Expr(str(k), t, lambda env: k, literal=True)
                 else:
-                    inner = self.expr(t, 2)
+                    inner = self.expr(src, 2)
                     if inner.literal:
-                        inner = self.literal(t, inner.ev({}))
+                        inner = self.literal(src, inner.ev({}))
                     m = t.bits - 1
-                    e = Expr('(%s & %d)' % (inner.text, m), t, lambda env: inner.ev(env) & m)
+                    c = arith_type(src)
+                    e = Expr('(%s & %d)' % (inner.text, m), c, lambda env: inner.ev(env) & m,
+                             op='&', kids=(inner, Expr(str(m), c, lambda env: m, literal=True)))
             else:
-                e = self.expr(t, 3)
+                e = self.expr(src, 3)
+                if e.literal:
+                    e = self.literal(src, e.ev({}))
+            e = implicit(e, t)
             try:
                 x, y = self.env[key], e.ev(self.env)
                 if t.is_float:
                     v = self.finite(t.round({'+=': x + y, '-=': x - y, '*=': x * y,
                                              '/=': x / y if y else 0.0}[op]))
                 elif op in ('/=', '%='):
+                    if y == 0 or (t.signed and t.bits == 64 and y == -1 and x == t.lo()):
+                        raise Reject()  # a divisor of another type can narrow to these
                     q = abs(x) // abs(y)
                     q = q if (x < 0) == (y < 0) else -q
                     v = t.wrap(q if op == '/=' else x - y * q)
@@ -1003,23 +1419,39 @@ class Program:
 
     def assign_stmt(self):
         text, t, key = self.rng.choice(self.vars)
-        e = self.safe_expr(t, self.rng.randint(1, 4), self.env)
+        if self.rng.random() < 0.35:
+            e = self.implicit_value(t, self.rng.randint(1, 4), self.env)
+        else:
+            e = self.safe_expr(t, self.rng.randint(1, 4), self.env)
         if e.literal:
             e = self.literal(t, e.ev({}))
         self.body.append('%s = %s.' % (text, e.text))
         self.env[key] = e.ev(self.env)
 
     def loop_stmt(self):
-        """반복 with a known trip count: one place accumulates an expression of the counter;
-        some loops skip one round (계속), stop early (탈출) or run an inner loop."""
+        """A loop with a known trip count in one of the loop forms (counted 반복, range 반복
+        with 까지 or 전까지, 동안, 반복하기, 반복 with a condition only): one place
+        accumulates an expression of the counter; some loops skip one round (계속, also
+        from inside a 갈래), stop early (탈출), run an inner loop, or hold a 탈출 inside a
+        갈래 (which leaves only the 갈래)."""
         rng = self.rng
-        n = rng.randint(1, 12)
         text, t, key = rng.choice([v for v in self.vars if not v[1].is_float])
         iv = 'i%d' % len(self.body)
         jv = 'j%d' % len(self.body)
+        wv = 'w%d' % len(self.body)
+        form = rng.choice(['counted', 'counted', 'range', 'range_lt', 'while', 'dowhile',
+                           'cond'])
+        if form == 'counted':
+            seq = list(range(rng.randint(1, 12)))
+        else:
+            lo = rng.randint(-5, 5)
+            hi = lo + rng.randint(-1, 10)
+            seq = list(range(lo, hi + 1)) if form == 'range' else list(range(lo, hi))
+            if form == 'dowhile':
+                seq = list(range(lo, max(hi, lo + 1)))
         inner_n = rng.randint(1, 5) if rng.random() < 0.3 else 0
-        skip = rng.randint(0, n) if rng.random() < 0.3 else -1
-        stop = rng.randint(0, n) if rng.random() < 0.3 else -1
+        skip = rng.choice(seq) if seq and rng.random() < 0.3 else None
+        stop = rng.choice(seq) if seq and rng.random() < 0.3 else None
         op = rng.choice(['+', '^', '-'])
         fn = {'+': lambda x, y: x + y, '^': lambda x, y: x ^ y, '-': lambda x, y: x - y}[op]
         for _ in range(50):
@@ -1030,7 +1462,7 @@ class Program:
                 e = self.literal(t, e.ev({}))
             value = self.env[key]
             try:
-                for i in range(n):
+                for i in seq:
                     if i == skip:
                         continue
                     if i == stop:
@@ -1051,11 +1483,41 @@ class Program:
         stmt = '%s = %s.' % (text, step) if c is t else '%s = (%s 로 %s).' % (text, step, t.name)
         if inner_n:
             stmt = '반복 (정수 %s = 0 : %s < %d : %s += 1) { %s }' % (jv, jv, inner_n, jv, stmt)
-        if stop >= 0:
+        if rng.random() < 0.2:
+            k = rng.choice(seq) if seq else 0
+            stmt = '갈래 (%s) { 경우 %d: { 탈출. } } %s' % (iv, k, stmt)
+        if stop is not None:
             stmt = '%s == %d 이면 { 탈출. } %s' % (iv, stop, stmt)
-        if skip >= 0:
-            stmt = '%s == %d 이면 { 계속. } %s' % (iv, skip, stmt)
-        self.body.append('반복 (정수 %s = 0 : %s < %d : %s += 1) { %s }' % (iv, iv, n, iv, stmt))
+        if skip is not None:
+            stmt = rng.choice(['%s == %d 이면 { 계속. } %s',
+                               '(%s) 가 (%d) 보다 같으면 { 계속. } %s',
+                               '갈래 (%s) { 경우 %d: { 계속. } 기본: { } } %s']) % (iv, skip, stmt)
+        if seq:
+            lo, hi = seq[0], seq[-1] + 1
+        else:
+            lo = hi = 0
+        count = '정수 %s = %s. %s += 1. ' % (iv, wv, wv)
+        if form == 'counted':
+            self.body.append('반복 (정수 %s = 0 : %s < %d : %s += 1) { %s }' % (
+                iv, iv, len(seq), iv, stmt))
+        elif form in ('range', 'range_lt'):
+            if not seq:
+                lo, hi = 3, 3 if form == 'range_lt' else 2
+            if form == 'range':
+                self.body.append('반복 (정수 %s는 (%d) 부터 (%d) 까지) { %s }' % (
+                    iv, lo, hi - 1, stmt))
+            else:
+                self.body.append('반복 (정수 %s는 (%d) 부터 (%d) 전까지) { %s }' % (
+                    iv, lo, hi, stmt))
+        elif form == 'while':
+            self.body.append('정수 %s = %d.' % (wv, lo))
+            self.body.append('%s < %d 동안 { %s%s }' % (wv, hi, count, stmt))
+        elif form == 'dowhile':
+            self.body.append('정수 %s = %d.' % (wv, lo))
+            self.body.append('반복하기 { %s%s } (%s < %d) 동안.' % (count, stmt, wv, hi))
+        else:
+            self.body.append('정수 %s = %d.' % (wv, lo))
+            self.body.append('반복 (: %s < %d :) { %s%s }' % (wv, hi, count, stmt))
         self.env[key] = value
 
     def multi_print_stmt(self):
@@ -1067,12 +1529,19 @@ class Program:
             if self.rng.random() < 0.4:
                 # A place passed as it is: the call widens narrow integers to 64 bits and
                 # 짧은실수 to 실수 itself.
-                e = self.leaf(t)
-            direct = '(' not in e.text or e.text.endswith(']')
+                place = self.leaf(t)
+                try:
+                    place.ev(self.env)
+                    e = place
+                except Reject:
+                    pass
+            direct = '(' not in e.text or e.text.endswith(']') or self.rng.random() < 0.5
             v = e.ev(self.env)
             if direct:
+                # Passed as it is, also a whole expression: the call promotes it (a narrow
+                # computation closed off first, as the widening check asks).
                 parts.append('%.17g' if t.is_float else '%lld' if t.signed else '%llu')
-                texts.append(e.text)
+                texts.append(implicit(e, F64 if t.is_float else int_type_for(64, t.signed)).text)
                 values.append(format_g17(v) if t.is_float else str(v))
             elif t.is_float:
                 parts.append('%.17g')
@@ -1156,21 +1625,58 @@ class Program:
                 self.env[default[1]] = default[2].ev(self.env)
 
     def if_stmt(self):
-        c = self.cond_operand(3)
-        try:
-            cv = c.ev(self.env)
-        except Reject:
-            return
-        text, t, key = self.rng.choice(self.vars)
-        a = self.safe_expr(t, 2, self.env)
-        b = self.safe_expr(t, 2, self.env)
-        if a.literal:
-            a = self.literal(t, a.ev({}))
-        if b.literal:
-            b = self.literal(t, b.ev({}))
-        self.body.append('%s 이면 { %s = %s. } 아니면 { %s = %s. }' % (
-            c.text, text, a.text, text, b.text))
-        self.env[key] = a.ev(self.env) if cv != 0 else b.ev(self.env)
+        """An if / else-if chain with or without a final else; each branch assigns one
+        place. Conditions are written as expressions before 이면 or as comparison clauses
+        ((a) 가 (b) 보다 크면)."""
+        words = {'>': '크면', '<': '작으면', '==': '같으면', '!=': '다르면', '>=': '크거나같으면',
+                 '<=': '작거나같으면'}
+        fns = {'>': lambda x, y: x > y, '<': lambda x, y: x < y, '==': lambda x, y: x == y,
+               '!=': lambda x, y: x != y, '>=': lambda x, y: x >= y, '<=': lambda x, y: x <= y}
+        parts, taken = [], None
+        for k in range(self.rng.choice([1, 1, 2, 3, 4])):
+            clause = self.rng.random() < 0.3
+            if clause:
+                t = self.rng.choice(VALUE_TYPES)
+                if self.rng.random() < 0.4:
+                    a, b, _ = self.mixed_operands(2, floats=t.is_float)
+                else:
+                    a, b = self.operands(t, 2)
+                # A word ending in 이 or 가 before the particle (되풀이) would be taken as
+                # the subject itself.
+                clause = not any(len(w) > 1 and w.endswith(('이', '가'))
+                                 for w in re.findall(r'[가-힣_0-9A-Za-z]+', a.text))
+            if clause:
+                op = self.rng.choice(sorted(words))
+                head = '(%s) 가 (%s) 보다 %s {' % (a.text, b.text, words[op])
+                try:
+                    cv = fns[op](a.ev(self.env), b.ev(self.env))
+                except Reject:
+                    return
+            else:
+                c = self.cond_operand(3)
+                try:
+                    cv = c.ev(self.env) != 0
+                except Reject:
+                    return
+                head = '%s 이면 {' % c.text
+            text, t, key = self.rng.choice(self.vars)
+            e = self.safe_expr(t, 2, self.env)
+            if e.literal:
+                e = self.literal(t, e.ev({}))
+            parts.append('%s %s = %s. }' % (head, text, e.text))
+            if cv and taken is None:
+                taken = (key, e)
+        if self.rng.random() < 0.7:
+            text, t, key = self.rng.choice(self.vars)
+            e = self.safe_expr(t, 2, self.env)
+            if e.literal:
+                e = self.literal(t, e.ev({}))
+            parts.append('{ %s = %s. }' % (text, e.text))
+            if taken is None:
+                taken = (key, e)
+        self.body.append(' 아니면 '.join(parts))
+        if taken:
+            self.env[taken[0]] = taken[1].ev(self.env)
 
     def build(self):
         self.declare()
@@ -1189,7 +1695,7 @@ class Program:
                 self.compound_stmt()
             elif r < 0.85:
                 self.struct_assign_stmt()
-            elif r < 0.92:
+            elif r < 0.91:
                 self.loop_stmt()
             elif r < 0.93:
                 self.if_stmt()

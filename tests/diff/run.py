@@ -32,7 +32,10 @@ def statement_for_line(source, index):
 
 
 def run_one(args, seed):
-    source, expected = gen_programs.generate(seed, args.exprs)
+    try:
+        source, expected = gen_programs.generate(seed, args.exprs)
+    except Exception as e:  # a fault of the generator: name it, keep testing the others
+        return seed, 'generator failed: %s: %s' % (type(e).__name__, e)
     base = os.path.join(args.workdir, 'diff%d' % seed)
     with open(base + '.sop', 'w', encoding='utf-8') as f:
         f.write(source)
@@ -58,7 +61,7 @@ def run_one(args, seed):
             if attempt == 2:
                 return seed, 'program still running after %d seconds, twice' % args.timeout
             continue
-        if r.returncode == 0 or r.stdout or r.stderr:
+        if r.returncode != 1 or r.stdout or r.stderr:
             break
     actual = r.stdout.decode('utf-8', 'replace').replace('\r\n', '\n')
     with open(base + '.actual', 'w', encoding='utf-8') as f:
@@ -76,7 +79,7 @@ def run_one(args, seed):
     if not args.keep:
         for ext in ('.sop', '.expected', '.actual', '.exe'):
             os.remove(base + ext)
-    return seed, None
+    return seed, len(want)
 
 
 def main():
@@ -98,14 +101,18 @@ def main():
     else:
         args.workdir = tempfile.mkdtemp(prefix='sop-diff-')
     failures = 0
+    lines = 0
     seeds = range(args.seed, args.seed + args.count)
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for seed, problem in pool.map(lambda s: run_one(args, s), seeds):
-            if problem:
+            if isinstance(problem, str):
                 failures += 1
                 print('FAIL seed %d: %s' % (seed, problem))
-    print('%d of %d programs matched (%d expressions each; files in %s)' % (
-        args.count - failures, args.count, args.exprs, args.workdir))
+            else:
+                lines += problem
+    print('%d of %d programs matched (%d expressions each; %d output lines compared; '
+          'files in %s)' % (args.count - failures, args.count, args.exprs, lines,
+                            args.workdir))
     return 1 if failures else 0
 
 
