@@ -8,6 +8,7 @@
 //   below           non-parameter locals, then one 8-byte slot per temp
 //   rsp + 0 ...     outgoing arguments (at least the callee's 32-byte home area)
 #include <algorithm>
+#include <cstdint>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
@@ -19,6 +20,20 @@ namespace {
 int64_t roundUpTo(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
 constexpr int64_t kPageSize = 4096;
+
+// Every slot is reached by a 32-bit displacement from rbp, so the whole frame stays within
+// 2^31 bytes below it.
+constexpr int64_t kMaxFrameSize = INT32_MAX;
+
+// A local whose slot would reach past kMaxFrameSize is the user's error, reported at its
+// declaration by the name it was written with (an inlined local's own name is made up).
+[[noreturn]] void frameTooLarge(SymbolId local) {
+  const Symbol& s = symbolAt(local);
+  const char* name = s.declNode >= 0 && node(s.declNode).text ? node(s.declNode).text : s.name;
+  errorAtNode(s.declNode,
+              "변수 '%s'이(가) 너무 큽니다 — 함수의 지역 변수는 모두 %lld바이트까지 쓸 수 있습니다",
+              name, static_cast<long long>(kMaxFrameSize + 1));
+}
 
 // A parameter whose register interval does not begin at the first instruction is written
 // before it is read: its incoming value is dead, and its register may be shared with
@@ -69,11 +84,17 @@ void layoutFrame(const IrFunction& fn) {
   for (int64_t i = 0; i < fn.paramCount && i < static_cast<int64_t>(fn.locals.size()); i++)
     localFacts(fn.locals[i]).frameOffset = 16 + 8 * i;
   int64_t c = 8 * cg.savedIntCount + 16 * cg.savedXmmCount;
+  // Room kept for the temps, the outgoing area and the rounding after the locals; a size is
+  // compared before it is added, since a type may be almost 2^63 bytes long.
+  int64_t rest = 8 * static_cast<int64_t>(cg.temps.size()) +
+                 roundUpTo(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) + 64;
   for (SymbolId s : fn.locals) {
     LocalFacts& f = localFacts(s);
     if (f.frameOffset != 0) continue;
+    int64_t size = typeSize(symbolAt(s).type);
+    if (size > kMaxFrameSize - rest - c) frameTooLarge(s);
     // A local kept in a register gets a slot all the same.
-    int64_t e = std::max<int64_t>(roundUpTo(typeSize(symbolAt(s).type), 8), 8);
+    int64_t e = std::max<int64_t>(roundUpTo(size, 8), 8);
     c = roundUpTo(c + e, e >= 16 ? 16 : 8);
     f.frameOffset = -c;
   }

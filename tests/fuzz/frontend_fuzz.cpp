@@ -18,6 +18,7 @@
 #include "parser/parser.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
+#include "text_mutator.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void checkDiagnostic(const sop::FatalExit& e, const std::string& input) {
           "diagnostic has no position", e.text);
   require(e.text.compare(consumed, std::string("오류: ").size(), "오류: ") == 0,
           "diagnostic lacks its label", e.text);
+  size_t message = static_cast<size_t>(consumed) + std::string("오류: ").size();
+  require(e.text.size() - 1 - message <= 511, "message longer than 511 bytes", e.text);
   bool noPlace = line == 0 && column == 0;
   require(noPlace || (line >= 1 && column >= 1), "position before the start", e.text);
   int64_t lastLine = lineCount(path == kUserPath ? input : std::string(kLibrary));
@@ -130,14 +133,15 @@ void compile(const std::string& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string input(reinterpret_cast<const char*>(data), size);
+namespace {
 
+// One compilation from fresh state. The outcome is the diagnostic, or "성공" and the IR dump.
+std::string runOnce(const std::string& input) {
   // The settings that change checking and lowering vary with the input's length, so that
   // the corpus reaches the risk collection and the hot-swap build too.
   sop::resetSettings();
-  sop::hotSwap = size % 3 == 1;
-  sop::collectRisks = size % 3 == 2;
+  sop::hotSwap = input.size() % 3 == 1;
+  sop::collectRisks = input.size() % 3 == 2;
   sop::reportTokens = nullptr;
   sop::resetLexer();
   sop::resetTextArena();  // every text of the last run goes, or memory would grow run by run
@@ -151,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const sop::FatalExit& e) {
     checkDiagnostic(e, input);
     if (verbose()) std::fprintf(stderr, "%s", e.text.c_str());
-    return 0;
+    return e.text;
   } catch (const std::exception& e) {
     fault("an exception other than FatalExit", e.what());
   } catch (...) {
@@ -165,5 +169,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(dump.find("함수 시작하기(") != std::string::npos, "the dump lacks the entry function",
           dump.substr(0, 200));
   if (verbose()) std::fprintf(stderr, "성공: 함수 %zu개\n", sop::irModule().functions.size());
+  return "성공\n" + dump;
+}
+
+int64_t inputsRun = 0;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::string outcome = runOnce(input);
+  // Every eighth input runs again straight after itself: the diagnostic or the IR must not
+  // depend on what the run before left behind in the process-wide tables.
+  if (++inputsRun % 8 == 0)
+    require(runOnce(input) == outcome, "the same input gave another outcome after another run",
+            outcome.substr(0, 300));
   return 0;
+}
+
+// Line and word mutations besides libFuzzer's own (text_mutator.h), half of them byte mutations.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+  return sopfuzz::mutate(data, size, maxSize, seed, 2);
 }
