@@ -52,7 +52,13 @@ void placeParameters(const IrFunction& fn) {
     SymbolId local = i < fn.paramCount ? fn.locals[i] : -1;
     int64_t home = 16 + 8 * i;
     if (local >= 0 && localFacts(local).localIntReg >= 0) {
-      if (!deadOnEntry(local)) movRegReg(localFacts(local).localIntReg, argRegs[i]);
+      if (!deadOnEntry(local)) {
+        // A caller outside the program (Windows calling back into it) leaves the bits above
+        // a narrow argument undefined; the register must hold the value extended by its type.
+        int reg = localFacts(local).localIntReg;
+        movRegReg(reg, argRegs[i]);
+        normalizeInt(reg, symbolAt(local).type);
+      }
     } else if (local >= 0 && localFacts(local).localXmmReg >= 0) {
       if (!deadOnEntry(local))
         movapsRegReg(localFacts(local).localXmmReg, static_cast<int>(i));
@@ -70,7 +76,9 @@ void placeParameters(const IrFunction& fn) {
     const LocalFacts& f = localFacts(local);
     if (deadOnEntry(local)) continue;
     if (f.localIntReg >= 0)
-      loadMem(f.localIntReg, rbp, 16 + 8 * i, 64, isInteger(type) && typeSigned(type));
+      loadMem(f.localIntReg, rbp, 16 + 8 * i,
+              isInteger(type) ? static_cast<int>(typeBits(type)) : 64,
+              isInteger(type) && typeSigned(type));
     else if (f.localXmmReg >= 0)
       movsLoad(f.localXmmReg, rbp, 16 + 8 * i, floatWidth(type));
   }
