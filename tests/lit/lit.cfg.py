@@ -32,3 +32,6 @@ config.environment.pop("SOP_ROOT", None)
 for var in ("HOME", "WINEPREFIX", "DISPLAY", "PATH"):
     if var in os.environ:
         config.environment[var] = os.environ[var]
+# Wine turns command-line arguments and file names into UTF-16 by the locale's character set;
+# without a UTF-8 locale, Korean arguments would arrive mangled.
+config.environment["LANG"] = "C.UTF-8"
