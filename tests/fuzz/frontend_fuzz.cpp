@@ -18,53 +18,14 @@
 #include "parser/parser.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
+#include "fuzz_harness.h"
 #include "text_mutator.h"
 
 namespace {
 
-constexpr const char* kLibraryPath = "표준/기본.sop";
-constexpr const char* kUserPath = "fuzz.sop";
-
-// A library with what user programs lean on: the four routines generated code calls, output
-// through a variadic 쓰기, a struct, a generic function, a result type and an import.
-constexpr const char* kLibrary = R"(
-외부 "WriteFile" [공허 참조 핸들 문자열 바이트들 정수 개수 중간정수 참조 쓴수 공허 참조 겹침 파일쓰기]는 -> 중간정수.
-외부 "ExitProcess" [정수 코드 끝내기]는.
-묶음 위치는 정수 줄, 정수 칸.
-정수 출력채움 = 0.
-[문자열 글 글길이]는 -> 정수 {
-    정수 n = 0.
-    글[n] != 0 동안 { n += 1. }
-    반환 n.
-}
-[문자열 바이트들 정수 n 표준출력쓰기]는 {
-    n <= 0 이면 { 반환. }
-    중간정수 쓴수 = 0.
-    파일쓰기(없음, 바이트들, n, &쓴수, 없음).
-    출력채움 += n.
-}
-[__솝_출력비우기]는 { 출력채움 = 0. }
-[__솝_예외설치]는 { }
-[정수 색인 정수 한계 __솝_범위오류]는 { 끝내기(1). }
-[정수 시작 정수 끝 정수 한계 __솝_조각오류]는 { 끝내기(1). }
-[문자열 형식을 ... 쓰기]는 -> 중간정수 {
-    정수 처음인자 = 가변인자(0).
-    표준출력쓰기(형식, 글길이(형식)).
-    반환 0.
-}
-[문자열 글을 출력하기]는 {
-    글 != 없음 이면 { 표준출력쓰기(글, 글길이(글)). }
-    표준출력쓰기("\n", 1).
-}
-[T a T b 더큰값(T)]는 -> T {
-    a > b 이면 { 반환 a. }
-    반환 b.
-}
-[정수 n을 반으로나누기]는 -> 정수 결과 {
-    n % 2 != 0 이면 { 반환 오류(1). }
-    반환 n / 2.
-}
-)";
+using sopfuzz::kLibrary;
+using sopfuzz::kLibraryPath;
+using sopfuzz::kUserPath;
 
 [[noreturn]] void fault(const char* what, const std::string& detail) {
   std::fprintf(stderr, "frontend_fuzz: %s\n%s\n", what, detail.c_str());
@@ -112,22 +73,9 @@ void checkDiagnostic(const sop::FatalExit& e, const std::string& input) {
   require(line <= lastLine, "position after the end of the file", e.text);
 }
 
-void parseInto(const char* path, const std::string& text, std::vector<sop::NodeId>& decls) {
-  sop::currentPath = path;
-  sop::resetLexer();
-  sop::startLexer(path, text);
-  sop::runLexer();
-  sop::NodeId file = sop::parseFile();
-  const sop::Node& n = sop::node(file);
-  for (int64_t i = 0; i < n.list2Count; i++) decls.push_back(sop::childAt(n.list2Start, i));
-}
-
 // Lex, parse, check and lower, as the driver runs them for one source file.
 void compile(const std::string& input) {
-  std::vector<sop::NodeId> decls;
-  parseInto(kLibraryPath, kLibrary, decls);
-  parseInto(kUserPath, input, decls);
-  sop::checkProgram(decls);
+  sop::checkProgram(sopfuzz::parseProgram(input));
   sop::lowerModule();
 }
 
@@ -139,16 +87,7 @@ namespace {
 std::string runOnce(const std::string& input) {
   // The settings that change checking and lowering vary with the input's length, so that
   // the corpus reaches the risk collection and the hot-swap build too.
-  sop::resetSettings();
-  sop::hotSwap = input.size() % 3 == 1;
-  sop::collectRisks = input.size() % 3 == 2;
-  sop::reportTokens = nullptr;
-  sop::resetLexer();
-  sop::resetTextArena();  // every text of the last run goes, or memory would grow run by run
-  sop::initTables();
-  sop::initParser();
-  sop::initTypeTable();
-  sop::resetIr();
+  sopfuzz::freshCompilation(input.size() % 3 == 1, input.size() % 3 == 2);
 
   try {
     compile(input);
