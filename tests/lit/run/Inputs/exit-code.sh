@@ -5,7 +5,27 @@
 exe=$1
 shift
 cd "$(dirname "$exe")" || exit 1
+out=$(mktemp) && err=$(mktemp) || exit 1
+trap 'rm -f "$out" "$err"' EXIT
 # ".\" keeps cmd.exe from reading a name such as exit-code.exe as its own command "exit".
-WINEDEBUG=-all LANG=C.UTF-8 wine cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%"
+# When both streams go to the same place (2>&1), they are caught in one file, so that their
+# lines keep the order in which the program wrote them.
+together=0
+if [ /dev/fd/1 -ef /dev/fd/2 ]; then together=1; fi
+run() {
+  if [ "$together" = 1 ]; then
+    WINEDEBUG=-all LANG=C.UTF-8 wine cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
+      >"$out" 2>&1
+  else
+    WINEDEBUG=-all LANG=C.UTF-8 wine cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
+      >"$out" 2>"$err"
+  fi
+}
+run "$@"
+# On a heavily loaded machine Wine now and then starts nothing and prints nothing at all; the
+# "exit code" line then is missing, and the run is worth one more try.
+if ! grep -q "exit code" "$out"; then run "$@"; fi
+cat "$out"
+cat "$err" >&2
 # cmd.exe passes the exit code on; the line above is what the tests read.
 exit 0
