@@ -23,7 +23,10 @@ config.substitutions.append(("%readobj", config.llvm_readobj))
 config.substitutions.append(
     ("%expect-exit", "sh " + os.path.join(os.path.dirname(__file__), "Inputs", "expect-exit.sh")))
 # Programs that sopc writes are Windows executables; they run under Wine.
-config.substitutions.append(("%run", "env WINEDEBUG=-all " + (config.wine or "wine")))
+# (Inputs/wine-run.sh tries once more when Wine failed to start the program at all.)
+config.substitutions.append(
+    ("%run", "env SOPC_WINE=" + (config.wine or "wine") + " sh " +
+     os.path.join(os.path.dirname(__file__), "Inputs", "wine-run.sh")))
 if config.wine:
     config.available_features.add("wine")
 

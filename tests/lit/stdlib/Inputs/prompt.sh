@@ -7,7 +7,8 @@ out=$1
 shift
 dir=$(mktemp -d)
 mkfifo "$dir/in"
-"$@" < "$dir/in" > "$out" &
+# The program runs straight under Wine (no second try), since the test talks to it as it runs.
+SOPC_WINE_DIRECT=1 "$@" < "$dir/in" > "$out" &
 pid=$!
 exec 3> "$dir/in"
 seen=no
