@@ -7,6 +7,7 @@
 
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
+#include "platform/text_arena.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
 
   sop::resetLexer();
+  // Token texts live in the arena; without this, millions of runs fill the memory limit.
+  sop::resetTextArena();
   bool fileFailed = false;
   sop::TokenList fileTokens;
   try {
