@@ -15,7 +15,13 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
 [ $# -gt 0 ] && shift  # the "--"
 
 "$root/scripts/install-deps.sh" run
-cmake -S "$root" -B "$build" -G Ninja -DSOPC_TESTS=OFF >/dev/null
+# A new build folder gets the compiler alone; an existing one keeps its settings (the tests
+# that scripts/test.sh configured stay in it).
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DSOPC_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target sopc
 
 "$build/sopc" --version

@@ -256,7 +256,11 @@ class ProgramTest : public CodegenTest {
       return RunResult{-1, e.text};
     }
     RunResult r;
-    r.output = runCommand("env LANG=C.UTF-8 WINEDEBUG=-all wine " + exe + " " + args + " 2>&1", &r.exitCode);
+    std::string command = "env LANG=C.UTF-8 WINEDEBUG=-all wine " + exe + " " + args + " 2>&1";
+    r.output = runCommand(command, &r.exitCode);
+    // On a busy machine Wine now and then ends a start with exit code 1 before the program
+    // ran, printing nothing; such a run gets one more try.
+    if (r.exitCode == 1 && r.output.empty()) r.output = runCommand(command, &r.exitCode);
     return r;
   }
 
