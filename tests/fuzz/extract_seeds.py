@@ -11,17 +11,11 @@ cut out of every seed (the RUN and CHECK lines of the lit files would otherwise 
 half by line mutations, and the rest of the file be one unclosed comment); .sop files are
 always taken.
 """
-import importlib.util
 import os
 import shutil
 import sys
 
-
-def load_module(path, name):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+sys.dont_write_bytecode = True  # keep the test folders free of caches
 
 
 def sop_files(root):
@@ -36,11 +30,12 @@ def sop_files(root):
 
 def table_cases(root, valid_only):
     lit = os.path.join(root, "tests", "lit")
-    readers = {
-        "%syntax-cases": load_module(os.path.join(lit, "parser", "Inputs", "syntax_cases.py"),
-                                     "syntax_cases"),
-        "%check-cases": load_module(os.path.join(lit, "checker", "Inputs", "cases.py"), "cases"),
-    }
+    # The table readers of the two lit folders, by the substitution their RUN lines use.
+    sys.path.insert(0, os.path.join(lit, "parser", "Inputs"))
+    sys.path.insert(0, os.path.join(lit, "checker", "Inputs"))
+    import cases  # noqa: E402
+    import syntax_cases  # noqa: E402
+    readers = {"%syntax-cases": syntax_cases, "%check-cases": cases}
     for directory, dirs, files in os.walk(lit):
         dirs[:] = sorted(d for d in dirs if d != "Output")
         for name in sorted(files):
