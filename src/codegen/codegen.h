@@ -8,6 +8,7 @@
 // All tables of the function being emitted live in `codegenState`; they are rebuilt for
 // each function. The per-symbol part is sized once for all symbols of the program.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +103,9 @@ inline TempFacts& tempFacts(Temp t) { return codegenState.temps[t]; }
 inline LocalFacts& localFacts(SymbolId s) { return codegenState.locals[s]; }
 inline TypeId typeOfTemp(Temp t) { return codegenState.fn->tempTypes[t]; }
 inline const IrInstr& instrAt(int64_t i) { return codegenState.fn->instrs[i]; }
+
+// Does v fit a sign-extended 32-bit immediate or displacement?
+inline bool fitsImm32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // ---- Use sets: the operands an instruction reads ----
 

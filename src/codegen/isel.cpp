@@ -1,8 +1,6 @@
 // Instruction selection: the machine code of one IR instruction at a time, straight through
 // the encoder. This file dispatches and holds the short selections; arithmetic, comparisons,
 // conversions and memory access have their own files.
-#include <climits>
-
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
@@ -118,7 +116,7 @@ void selectOffset(const IrInstr& in) {
   int d = destReg(in.dest);
   if (in.imm == 0) {
     loadTempInto(d, in.a);
-  } else if (in.imm >= INT32_MIN && in.imm <= INT32_MAX) {
+  } else if (fitsImm32(in.imm)) {
     leaMem(d, loadTemp(in.a, rax), in.imm);
   } else {
     // Beyond a 32-bit displacement: the offset goes through r11, which holds nothing

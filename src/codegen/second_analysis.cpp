@@ -1,7 +1,6 @@
 // The second pass: values handed from one instruction to the next in rax alone, address
 // computations that fold into a load's or store's addressing mode, and the locals that may
 // live in a register.
-#include <climits>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -72,7 +71,7 @@ void findAddressFolds(const IrFunction& fn) {
     // the SIB byte can express; a field offset folds when it fits the 32-bit displacement
     // (a field 2 GB or more into a struct is reached by an addition of its own).
     bool expressible = q.op == IrOp::오프셋
-                           ? q.imm >= INT32_MIN && q.imm <= INT32_MAX
+                           ? fitsImm32(q.imm)
                            : tempFacts(q.b).immFolded || isHardwareScale(q.imm);
     if (memoryUser && expressible) tempFacts(t).addrFold = i;
   }

@@ -11,8 +11,6 @@ namespace sop {
 
 namespace {
 
-bool fitsImm32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
 bool nameIsOneOf(const char* name, std::initializer_list<const char*> names) {
   if (!name) return false;
   for (const char* n : names)
