@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the compiler and its tests with all cores, and runs the
-# whole test suite. The build goes to build/ (or $SOPC_BUILD_DIR).
+# whole test suite. The build goes to build/ (or $SOPC_BUILD_DIR); SOPC_WERROR=ON makes
+# warnings errors, as CI does.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,7 +9,7 @@ build="${SOPC_BUILD_DIR:-$root/build}"
 jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh" test
-cmake -S "$root" -B "$build" -G Ninja -DSOPC_TESTS=ON
+cmake -S "$root" -B "$build" -G Ninja -DSOPC_TESTS=ON -DSOPC_WERROR="${SOPC_WERROR:-OFF}"
 cmake --build "$build" -j "$jobs"
 
 # The first Wine start creates its prefix; doing that once here keeps the parallel tests from

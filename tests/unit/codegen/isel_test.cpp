@@ -105,11 +105,14 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
     ASSERT_NE(start, std::string::npos) << code;
     std::string body = code.substr(start + 13);
     EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
-    if (c.bytes == 136) EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
-    if (c.bytes == 131)
+    if (c.bytes == 136) {
+      EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
+    }
+    if (c.bytes == 131) {
       EXPECT_NE(body.find("movzx rax, byte ptr [rcx + 2]\nmov byte ptr [rdx + 2], al\nmov eax, 0"),
                 std::string::npos)
           << code;
+    }
   }
 }
 

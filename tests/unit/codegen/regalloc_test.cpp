@@ -98,7 +98,9 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
     end();
     compile(f);
     EXPECT_EQ(tempFacts(k).immFolded, c.folds);
-    if (c.folds) EXPECT_EQ(tempFacts(k).immValue, c.value);
+    if (c.folds) {
+      EXPECT_EQ(tempFacts(k).immValue, c.value);
+    }
     expectVerified();
   }
 }
