@@ -21,8 +21,10 @@ namespace {
 constexpr size_t kPadding = 8;
 
 constexpr size_t kMaxReservedTokens = size_t{1} << 22;  // 128 MB of tokens
-constexpr int64_t kArrowIndex = 39;  // `→`, stored as "->" (entry 3)
-constexpr int64_t kEllipsisIndex = 2;
+// `→` is read as the arrow and stored as "->", so the parser sees one spelling.
+constexpr int64_t kArrowIndex = tableIndex(punctuatorTable, "→");
+constexpr int64_t kAsciiArrowIndex = tableIndex(punctuatorTable, "->");
+constexpr int64_t kEllipsisIndex = tableIndex(punctuatorTable, "...");
 constexpr uint32_t kBrokenChar = 0xFFFD;  // stands for broken UTF-8 outside any class
 
 struct LexerState {
@@ -345,7 +347,7 @@ struct Scanner {
     if (index < 0)
       failWithChar(line, col, "알 수 없는 문자 '%.*s'", s + pos, quotedLength(s + pos));
     if (index == kArrowIndex) {
-      push(TokenKind::Punctuator, punctuatorTable[3].data(), line, col);
+      push(TokenKind::Punctuator, punctuatorTable[kAsciiArrowIndex].data(), line, col);
       pos += charLength(s[pos]);
       ++col;
       return;

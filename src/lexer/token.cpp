@@ -6,28 +6,6 @@
 
 namespace sop {
 
-const std::string_view keywordTable[44] = {
-    "정수",   "긴정수", "중간정수", "짧은정수", "작은정수", "부호없는", "실수",     "짧은실수",
-    "문자",   "문자열", "참거짓",   "공허",     "참조",     "참",       "거짓",     "없음",
-    "포함",   "외부",   "정적",     "상수",     "별칭",     "묶음",     "나열",     "합침",
-    "반환",   "이면",   "아니면",   "동안",     "반복",     "반복하기", "갈래",     "경우",
-    "기본",   "탈출",   "계속",     "그리고",   "또는",     "아닌",     "크기",     "시작하기",
-    "결과",   "시도",   "혹은",     "교체",
-};
-
-// Order matters to the parser: the first entry found at the end of a word wins, so the
-// two-syllable particles come before their one-syllable tails (에서 before 에, 으로 before 로).
-const std::string_view particleTable[14] = {
-    "에서", "으로", "보다", "을", "를", "에", "로", "와", "과", "이", "가", "은", "는", "의",
-};
-
-// Longer entries first, so trying them in order is longest match.
-const std::string_view punctuatorTable[40] = {
-    "<<=", ">>=", "...", "->", "<=", ">=", "==", "!=", "<<", ">>", "+=", "-=", "*=", "/=",
-    "%=",  "&=",  "|=",  "^=", "(",  ")",  "[",  "]",  "{",  "}",  ",",  ":",  "&",  "+",
-    "-",   "*",   "/",   "%",  "<",  ">",  "^",  "|",  "~",  "?",  "=",  "→",
-};
-
 namespace {
 
 constexpr const char* kKindNames[] = {
@@ -78,7 +56,7 @@ void insertWord(std::string_view text, TokenKind kind, int64_t index) {
 
 void buildPunctuatorIndex() {
   std::memset(tables.punctuatorsByFirstByte, -1, sizeof tables.punctuatorsByFirstByte);
-  for (int8_t i = 0; i < 40; ++i) {
+  for (int8_t i = 0; i < int8_t{kPunctuatorCount}; ++i) {
     auto first = static_cast<unsigned char>(punctuatorTable[i][0]);
     int8_t* list = tables.punctuatorsByFirstByte[first];
     size_t n = 0;
@@ -100,8 +78,8 @@ void initTables() {
   // starts for every interpolated string, which should not pay for the rebuild.
   if (tablesBuilt) return;
   tables = Tables{};
-  for (int64_t i = 0; i < 44; ++i) insertWord(keywordTable[i], TokenKind::Keyword, i);
-  for (int64_t i = 0; i < 14; ++i) insertWord(particleTable[i], TokenKind::Particle, i);
+  for (int64_t i = 0; i < int64_t{kKeywordCount}; ++i) insertWord(keywordTable[i], TokenKind::Keyword, i);
+  for (int64_t i = 0; i < int64_t{kParticleCount}; ++i) insertWord(particleTable[i], TokenKind::Particle, i);
   buildPunctuatorIndex();
   tablesBuilt = true;
 }

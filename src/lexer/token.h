@@ -1,6 +1,7 @@
 // Tokens, their kinds and the three fixed word tables (keywords, particles, punctuators).
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -33,9 +34,42 @@ struct Token {
 using TokenList = std::vector<Token>;
 
 // The fixed tables, in their defined order (first match wins where order matters).
-extern const std::string_view keywordTable[44];
-extern const std::string_view particleTable[14];
-extern const std::string_view punctuatorTable[40];
+inline constexpr std::string_view keywordTable[] = {
+    "정수",   "긴정수", "중간정수", "짧은정수", "작은정수", "부호없는", "실수",     "짧은실수",
+    "문자",   "문자열", "참거짓",   "공허",     "참조",     "참",       "거짓",     "없음",
+    "포함",   "외부",   "정적",     "상수",     "별칭",     "묶음",     "나열",     "합침",
+    "반환",   "이면",   "아니면",   "동안",     "반복",     "반복하기", "갈래",     "경우",
+    "기본",   "탈출",   "계속",     "그리고",   "또는",     "아닌",     "크기",     "시작하기",
+    "결과",   "시도",   "혹은",     "교체",
+};
+
+// Order matters to the parser: the first entry found at the end of a word wins, so the
+// two-syllable particles come before their one-syllable tails (에서 before 에, 으로 before 로).
+inline constexpr std::string_view particleTable[] = {
+    "에서", "으로", "보다", "을", "를", "에", "로", "와", "과", "이", "가", "은", "는", "의",
+};
+
+// Longer entries first, so trying them in order is longest match.
+inline constexpr std::string_view punctuatorTable[] = {
+    "<<=", ">>=", "...", "->", "<=", ">=", "==", "!=", "<<", ">>", "+=", "-=", "*=", "/=",
+    "%=",  "&=",  "|=",  "^=", "(",  ")",  "[",  "]",  "{",  "}",  ",",  ":",  "&",  "+",
+    "-",   "*",   "/",   "%",  "<",  ">",  "^",  "|",  "~",  "?",  "=",  "→",
+};
+
+inline constexpr size_t kKeywordCount = std::size(keywordTable);
+inline constexpr size_t kParticleCount = std::size(particleTable);
+inline constexpr size_t kPunctuatorCount = std::size(punctuatorTable);
+static_assert(kKeywordCount == 44 && kParticleCount == 14 && kPunctuatorCount == 40,
+              "the token tables are fixed: a new entry changes the language");
+
+// Index of `text` in a fixed table, for the places that name one entry; used in constant
+// expressions, so a misspelt entry fails to compile instead of indexing the wrong row.
+template <size_t N>
+consteval int64_t tableIndex(const std::string_view (&table)[N], std::string_view text) {
+  for (size_t i = 0; i < N; ++i)
+    if (table[i] == text) return static_cast<int64_t>(i);
+  throw "not in the table";
+}
 
 // Rebuilds the lookup structures behind the tables; running it again changes nothing.
 void initTables();

@@ -239,9 +239,9 @@ test('strings, characters and their errors', () => {
 // The word tables as the lexer holds them, read from its source so that the grammar cannot
 // drift from them unnoticed.
 function lexerTable(name) {
-  const source = fs.readFileSync(path.join(root, 'src', 'lexer', 'token.cpp'), 'utf8');
-  const body = source.match(new RegExp(`${name}\\[\\d+\\] = \\{([^;]*)\\};`));
-  assert.ok(body, `${name} not found in src/lexer/token.cpp`);
+  const source = fs.readFileSync(path.join(root, 'src', 'lexer', 'token.h'), 'utf8');
+  const body = source.match(new RegExp(`${name}\\[\\] = \\{([^;]*)\\};`));
+  assert.ok(body, `${name} not found in src/lexer/token.h`);
   return [...body[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
 }
 
