@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
 
@@ -213,5 +214,9 @@ void scanFunction(SymbolId f) {
 void scanParameterGroups() {
   for (SymbolId f : symbolTable.definedFunctions) scanFunction(f);
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Checker, resetCallIndex);
+}  // namespace
 
 }  // namespace sop

@@ -6,6 +6,7 @@
 
 #include "checker/checking.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -193,5 +194,9 @@ SymbolId instantiateFunction(NodeId decl, NodeId errorNode) {
   genericTables.instanceQueue.push_back(FunctionInstance{copy, f, genericTables.binding, depth});
   return f;
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Checker, resetGenerics);
+}  // namespace
 
 }  // namespace sop

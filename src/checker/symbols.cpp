@@ -6,6 +6,7 @@
 
 #include "checker/generics.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 
@@ -135,5 +136,9 @@ NodeId paramNode(SymbolId function, int64_t i) {
   const Symbol& f = symbolAt(function);
   return symbolTable.paramAndLocalList[static_cast<size_t>(f.paramsStart + i)];
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Checker, resetSymbols);
+}  // namespace
 
 }  // namespace sop

@@ -6,6 +6,7 @@
 
 #include "checker/stable_table.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -425,5 +426,9 @@ const char* typeNameText(TypeId t) {
 }
 
 std::string typeName(TypeId t) { return typeNameText(t); }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Checker, initTypeTable);
+}  // namespace
 
 }  // namespace sop

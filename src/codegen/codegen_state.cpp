@@ -1,5 +1,6 @@
 // The one place of the code generator's per-function state.
 #include "codegen/codegen.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 
@@ -32,5 +33,9 @@ void beginCodegenFunction(const IrFunction& fn) {
   cg.copyLoopCounter = 0;
   cg.addr = AddrMode();
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Codegen, resetCodegen);
+}  // namespace
 
 }  // namespace sop

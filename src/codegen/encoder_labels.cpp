@@ -1,6 +1,7 @@
 // The code buffer's state (machine code, labels, fixups) and the label operations.
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 
@@ -37,5 +38,9 @@ void resolveLabelFixups() {
     patchU32(codeBuf, fixup.position, static_cast<uint64_t>(target - fixup.position - 4));
   }
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Codegen, resetEncoder);
+}  // namespace
 
 }  // namespace sop

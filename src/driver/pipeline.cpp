@@ -15,19 +15,13 @@
 #include "image/program.h"
 #include "ir/ir.h"
 #include "parser/parser.h"
+#include "platform/fresh_start.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 
 namespace sop {
 
 namespace {
-// Settings and lexer state left behind by an earlier run in the same process.
-void resetCompilation() {
-  resetSettings();
-  resetLexer();
-  currentPath.clear();
-}
-
 // The standard library is compiled into every program, so without it nothing can be built.
 void requireStdlib(const std::string& stdlibPath) {
   if (fileExists(stdlibPath)) return;
@@ -45,16 +39,11 @@ int printLines(const std::vector<const char*>& lines) {
 }  // namespace
 
 int runCompiler(const std::vector<std::string>& args) {
-  resetCompilation();
+  resetCompilerState();  // every stage's tables empty, settings at their defaults
   DriverOptions options;
   if (std::optional<int> exitCode = readOptions(args, options)) return *exitCode;
   if (!options.sourcePath) fatalExit(3, usageLine);
   if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
-
-  initTables();        // keywords, particles, punctuators
-  initParser();        // node pool, child list, source-file list
-  initTypeTable();      // the seventeen builtin types
-  resetSourceFiles();  // empty programDecls and loadedFiles
 
   findStdlibRoot();
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";

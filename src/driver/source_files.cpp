@@ -6,6 +6,7 @@
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
 #include "parser/parser.h"
+#include "platform/fresh_start.h"
 #include "platform/platform.h"
 
 namespace sop {
@@ -134,5 +135,9 @@ void loadSourceFile(const std::string& path) {
 
   appendDeclarations(parseFile());
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Driver, resetSourceFiles);
+}  // namespace
 
 }  // namespace sop

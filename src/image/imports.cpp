@@ -4,6 +4,7 @@
 
 #include "checker/symbols.h"
 #include "ir/ir.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -59,5 +60,9 @@ int64_t importIndex(const char* importName) {
   auto entry = importCatalogue.importSet.find(importName);
   return entry == importCatalogue.importSet.end() ? -1 : entry->second;
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Image, resetImports);
+}  // namespace
 
 }  // namespace sop

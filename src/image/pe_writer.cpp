@@ -5,6 +5,7 @@
 #include "image/imports.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 
 namespace sop {
@@ -290,5 +291,9 @@ bool writeImage(const std::string& path) {
   buildImage(irModule().stringTable, file);
   return writeToFile(file, path);
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Image, resetImageData);
+}  // namespace
 
 }  // namespace sop

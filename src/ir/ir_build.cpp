@@ -7,6 +7,7 @@
 
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -248,5 +249,9 @@ void storeValue(Temp address, Temp value, TypeId type) {
   else
     emitStore(address, value, type);
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Ir, resetIr);
+}  // namespace
 
 }  // namespace sop

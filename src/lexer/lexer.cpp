@@ -7,6 +7,7 @@
 
 #include "lexer/char_classes.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -447,5 +448,15 @@ void resetLexer() {
   lexedTokens = TokenList();
   currentPath.clear();
 }
+
+namespace {
+// The token tables are built once; the lexer's list and the list reports read start empty.
+void resetLexerStage() {
+  initTables();
+  resetLexer();
+  reportTokens = nullptr;
+}
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Lexer, resetLexerStage);
+}  // namespace
 
 }  // namespace sop

@@ -4,6 +4,7 @@
 
 #include "lexer/char_classes.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -445,5 +446,9 @@ TokenRun::TokenRun() {
   list_ = &parser.runPool[parser.runDepth++];
   list_->clear();
 }
+
+namespace {
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Parser, resetParserState);
+}  // namespace
 
 }  // namespace sop

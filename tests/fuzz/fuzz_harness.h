@@ -12,8 +12,8 @@
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
-#include "platform/text_arena.h"
 
 namespace sopfuzz {
 
@@ -64,16 +64,9 @@ constexpr const char* kLibrary = R"(
 
 // Every table of every stage back to its empty state, with the given settings.
 inline void freshCompilation(bool hotSwap, bool collectRisks) {
-  sop::resetSettings();
+  sop::resetCompilerState();  // every text of the last run goes too, so memory stays flat
   sop::hotSwap = hotSwap;
   sop::collectRisks = collectRisks;
-  sop::reportTokens = nullptr;
-  sop::resetLexer();
-  sop::resetTextArena();  // every text of the last run goes, or memory would grow run by run
-  sop::initTables();
-  sop::initParser();
-  sop::initTypeTable();
-  sop::resetIr();
 }
 
 inline void parseInto(const char* path, const std::string& text, std::vector<sop::NodeId>& decls) {

@@ -17,7 +17,6 @@
 #include "driver/pipeline.h"
 #include "lexer/diagnostics.h"
 #include "platform/platform.h"
-#include "platform/text_arena.h"
 #include "text_mutator.h"
 
 #ifndef SOPC_SOURCE_ROOT
@@ -121,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& option : kModes[size % kModes.size()]) args.push_back(option);
 
   std::string out, err;
-  sop::resetTextArena();  // every text of the last run goes, or memory would grow run by run
   sop::captureOutput(&out, &err);
   int code = -1;
   try {

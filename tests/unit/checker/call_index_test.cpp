@@ -43,9 +43,7 @@ TEST(CallIndex, PositionsNameTheFileWithoutItsFolders) {
        {std::string("폴더/t.sop"), std::string("a\\b\\c.sop"), std::string("t.sop"),
         std::string(40, 'd') + "/" + std::string(70, 'f') + ".sop",
         std::string(58, 'g') + ".sop"}) {
-    initParser();
-    initTables();
-    resetLexer();
+    resetCompilerState();
     startLexer(path, "\n\n   [함수]는 { }\n");
     runLexer();
     currentPath = path;

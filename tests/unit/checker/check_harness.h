@@ -13,6 +13,7 @@
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 
 namespace sop::test {
@@ -36,12 +37,9 @@ struct CheckOptions {
 
 // Checks `program` (after the stdlib snippet); "" on success, else the diagnostic text.
 inline std::string checkSource(const std::string& program, const CheckOptions& options = {}) {
-  resetSettings();
+  resetCompilerState();
   hotSwap = options.hotSwapBuild;
   collectRisks = options.dumpRisky;
-  initTables();
-  initParser();
-  initTypeTable();
   try {
     std::vector<NodeId> decls;
     parseInto("표준/기본.sop", options.stdlib, decls);

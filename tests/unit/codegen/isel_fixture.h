@@ -22,6 +22,7 @@
 #include "image/program.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
 
@@ -124,14 +125,7 @@ inline void patchKnownLabels() {
 class CodegenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initTypeTable();
-    resetSymbols();
-    resetIr();
-    resetEncoder();
-    resetCodegen();
-    resetImports();
-    resetImageData();
-    resetSettings();
+    resetCompilerState();
   }
 
   SymbolId variable(const char* name, TypeId type, StorageClass storage) {

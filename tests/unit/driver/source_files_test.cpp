@@ -201,6 +201,29 @@ TEST_F(Compilation, ARunStartsWithEmptyTables) {
   EXPECT_EQ(programDecls.size(), 2u);
 }
 
+// A run that stopped half-way leaves its tables full (symbols, generic instances, calls,
+// IR); the next run must not see any of them.
+TEST_F(Compilation, ARunAfterAFailedOneGivesTheSameResultAsTheFirst) {
+  std::string good = write("good.sop",
+                           "묶음 점은 정수 x.\n[T a 같은값(T)]는 -> T { 반환 a. }\n"
+                           "[정수 a와 정수 b를 더하기]는 -> 정수 { 반환 a + b. }\n"
+                           "[쓰기해보기]는 { 정수 c = (1과 2를 더하다). 같은값(c). }\n");
+  std::string bad = write("bad.sop", "묶음 점은 정수 y.\n[T a 같은값(T)]는 -> T { 반환 a. }\n"
+                                     "[쓰기해보기]는 { 같은값(1). 정수 c = 없는것. }\n");
+  auto calls = [&] {
+    std::string out, err;
+    captureOutput(&out, &err);
+    int code = runCompiler({"sopc", good, "--dump-calls"});
+    captureOutput(nullptr, nullptr);
+    EXPECT_EQ(code, 0);
+    return out;
+  };
+  std::string first = calls();
+  EXPECT_NE(first.find("동사 더하 -> 더하기"), std::string::npos) << first;
+  EXPECT_EQ(compileFailing(bad).exitCode, 1);
+  EXPECT_EQ(calls(), first);
+}
+
 TEST_F(Compilation, FileErrorsNameThePathAndPosition) {
   std::string missing = dir_ / "missing.sop";
   FatalExit unreadable = compileFailing(missing);

@@ -8,6 +8,7 @@
 
 #include "checker/symbols.h"
 #include "ir/ir.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 namespace {
@@ -25,11 +26,7 @@ void declareExtern(const char* importName, const char* dllName) {
 
 class Imports : public testing::Test {
  protected:
-  void SetUp() override {
-    resetImports();
-    resetSymbols();
-    resetIr();
-  }
+  void SetUp() override { resetCompilerState(); }
   void TearDown() override {
     resetIr();
     resetSymbols();

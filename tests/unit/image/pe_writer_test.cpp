@@ -15,6 +15,7 @@
 #include "image/imports.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 
 namespace sop {
@@ -32,12 +33,7 @@ std::string text(const ByteBuf& b, int64_t at, int64_t n) {
   return std::string(reinterpret_cast<const char*>(b.data + at), static_cast<size_t>(n));
 }
 
-void resetAll() {
-  resetEncoder();
-  resetImports();
-  resetImageData();
-  resetSettings();
-}
+void resetAll() { resetCompilerState(); }
 
 TEST(PeLayout, SectionAddressesAndFileOffsets) {
   ImageLayout image = layoutImage(0x5E281, 0x4A09, 0x1AF38);

@@ -6,6 +6,7 @@
 #include "checker/symbols.h"
 #include "checker/types.h"
 #include "ir/ir.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 namespace {
@@ -21,9 +22,7 @@ uint64_t bitsOf(double d) {
 class IrDump : public ::testing::Test {
  protected:
   void SetUp() override {
-    initTypeTable();
-    resetSymbols();
-    resetIr();
+    resetCompilerState();
   }
 
   SymbolId variable(const char* name, TypeId type, StorageClass storage) {

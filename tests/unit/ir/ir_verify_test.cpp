@@ -6,6 +6,7 @@
 #include "checker/symbols.h"
 #include "checker/types.h"
 #include "ir/ir.h"
+#include "platform/fresh_start.h"
 
 namespace sop {
 namespace {
@@ -72,9 +73,7 @@ std::vector<FaultCase> faultCases() {
 }
 
 TEST_P(IrVerify, Case) {
-  initTypeTable();
-  resetSymbols();
-  resetIr();
+  resetCompilerState();
   FaultCase c = faultCases()[GetParam()];
   beginFunction(newSymbol(SymbolKind::Function, "f", functionType({}, kNoType, false)), "f");
   c.build();
@@ -98,9 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, IrVerify,
 
 // Labels are unique in the whole program, not only in their function.
 TEST(IrVerifyModule, SameLabelInTwoFunctions) {
-  initTypeTable();
-  resetSymbols();
-  resetIr();
+  resetCompilerState();
   for (const char* name : {"f", "g"}) {
     beginFunction(newSymbol(SymbolKind::Function, name, functionType({}, kNoType, false)), name);
     emitLabel(".공통.끝1");

@@ -14,6 +14,7 @@
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
+#include "platform/fresh_start.h"
 #include "platform/settings.h"
 
 namespace sop::test {
@@ -41,12 +42,8 @@ inline void parseInto(const std::string& path, const std::string& text,
 // Lowers `program` (after `stdlib`); "" on success, else the diagnostic that stopped it.
 inline std::string lowerSource(const std::string& program, const std::string& stdlib = "",
                                bool hotSwapBuild = false) {
-  resetSettings();
+  resetCompilerState();
   hotSwap = hotSwapBuild;
-  initTables();
-  initParser();
-  initTypeTable();
-  resetIr();
   try {
     std::vector<NodeId> decls;
     parseInto("표준/기본.sop", stdlib, decls);
