@@ -4,6 +4,7 @@
 
 #include "checker/checking.h"
 #include "checker/generics.h"
+#include "lexer/char_classes.h"
 #include "lexer/diagnostics.h"
 #include "platform/settings.h"
 
@@ -46,7 +47,7 @@ TypeId checkName(NodeId expr) {
     errorAtNode(expr,
                 "'%s'은(는) 타입 이름이라 값으로 쓸 수 없습니다 — 변환식이라면 '(x로 %s)%s'처럼 "
                 "괄호로 감싸세요",
-                n.text, n.text, objectParticle(n.text));
+                n.text, n.text, objectParticleFor(n.text));
   }
   return sym.type;
 }

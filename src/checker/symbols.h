@@ -75,8 +75,6 @@ SymbolId lookupGlobal(const char* name);
 void checkDeclarableName(const char* name, NodeId at);
 // The error for a name that lookup does not find, with its hints. Does not return.
 [[noreturn]] void reportUndeclaredName(NodeId at, const char* name);
-// "을" after a final consonant, else "를".
-const char* objectParticle(const char* word);
 
 NodeId paramNode(SymbolId function, int64_t i);
 

@@ -6,6 +6,7 @@
 
 #include "checker/stable_table.h"
 #include "lexer/diagnostics.h"
+#include "lexer/token.h"
 #include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
@@ -70,6 +71,14 @@ constexpr TypeWord kTypeWords[] = {
     {"짧은실수", kShortReal, kUnsignedSmall},     {"문자", kChar, kUnsignedSmall},
     {"문자열", kString, kUnsignedSmall},          {"참거짓", kBool, kUnsignedSmall},
 };
+// One row for each builtin type word of the lexer, in its order; 공허, the last word, has no
+// row and falls through to kVoid in builtinByName.
+static_assert([] {
+  if (std::size(kTypeWords) + 1 != std::size(kBuiltinTypeWords)) return false;
+  for (size_t i = 0; i < std::size(kTypeWords); ++i)
+    if (kBuiltinTypeWords[i] != kTypeWords[i].word) return false;
+  return kBuiltinTypeWords[std::size(kTypeWords)] == "공허";
+}());
 
 TypeRecord& mutableType(TypeId t) {
   if (t < 0 || t >= static_cast<TypeId>(table.types.size())) {

@@ -7,28 +7,11 @@
 
 #include "checker/symbols.h"
 #include "lexer/token.h"
+#include "lexer/char_classes.h"
 
 namespace sop {
 
 namespace {
-
-constexpr const char* kBuiltinTypeWords[] = {"정수", "긴정수", "중간정수", "짧은정수",
-                                             "작은정수", "실수", "짧은실수", "문자",
-                                             "문자열", "참거짓", "공허"};
-
-bool isParticleText(std::string_view text) {
-  for (std::string_view p : particleTable) {
-    if (p == text) return true;
-  }
-  return false;
-}
-
-bool isBuiltinTypeWord(const char* word) {
-  for (const char* w : kBuiltinTypeWords) {
-    if (std::strcmp(w, word) == 0) return true;
-  }
-  return false;
-}
 
 // Hint 1: a parameter's name followed by a particle, as in 값을 for the parameter 값.
 void hintParameterWithParticle(NodeId at, std::string_view n) {
@@ -38,13 +21,13 @@ void hintParameterWithParticle(NodeId at, std::string_view n) {
     std::string_view p = node(paramNode(f, i)).text;
     if (p.size() >= n.size() || n.substr(0, p.size()) != p) continue;
     std::string rest(n.substr(p.size()));
-    if (!isParticleText(rest)) continue;
+    if (!isParticle(rest)) continue;
     std::string name(n);
     errorAtNode(at,
                 "선언되지 않은 이름입니다: '%s' — 매개변수를 이름 '%s', 조사 '%s'로 읽었습니다. "
                 "이름 전체가 '%s'라면 '%s%s'처럼 역할 조사를 덧붙이세요",
                 name.c_str(), std::string(p).c_str(), rest.c_str(), name.c_str(), name.c_str(),
-                objectParticle(name.c_str()));
+                objectParticleFor(name.c_str()));
   }
 }
 
@@ -65,18 +48,6 @@ void hintAttachedParticle(NodeId at, std::string_view n) {
 
 }  // namespace
 
-const char* objectParticle(const char* word) {
-  size_t n = std::strlen(word);
-  if (n < 3) return "를";
-  auto b0 = static_cast<unsigned char>(word[n - 3]);
-  auto b1 = static_cast<unsigned char>(word[n - 2]);
-  auto b2 = static_cast<unsigned char>(word[n - 1]);
-  if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return "를";
-  uint32_t code = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-  if (code < 0xAC00 || code > 0xD7A3) return "를";
-  return (code - 0xAC00) % 28 != 0 ? "을" : "를";
-}
-
 void reportUndeclaredName(NodeId at, const char* name) {
   std::string_view n(name);
   hintParameterWithParticle(at, n);
@@ -87,7 +58,7 @@ void reportUndeclaredName(NodeId at, const char* name) {
     errorAtNode(at,
                 "선언되지 않은 이름입니다: '%s' — '%s'은(는) 타입 이름입니다. "
                 "변환식이라면 '(x로 %s)%s'처럼 괄호로 감싸세요",
-                name, name, name, objectParticle(name));
+                name, name, name, objectParticleFor(name));
   }
   errorAtNode(at, "선언되지 않은 이름입니다: '%s'", name);
 }

@@ -91,4 +91,15 @@ inline int64_t charCount(std::string_view text) {
   return count;
 }
 
+// The object particle a word takes: "을" after a Hangul syllable with a final consonant,
+// otherwise "를" (also after anything that is not a syllable).
+inline const char* objectParticleFor(std::string_view word) {
+  if (word.size() < 3 || charLength(byteAt(word, word.size() - 3)) != 3) return "를";
+  auto b1 = byteAt(word, word.size() - 2), b2 = byteAt(word, word.size() - 1);
+  if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return "를";
+  uint32_t c = codePointAt(word, word.size() - 3);
+  bool syllable = c >= 0xAC00 && c <= 0xD7A3;
+  return syllable && (c - 0xAC00) % 28 != 0 ? "을" : "를";
+}
+
 }  // namespace sop

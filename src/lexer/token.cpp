@@ -6,6 +6,20 @@
 
 namespace sop {
 
+bool isBuiltinTypeWord(std::string_view text) {
+  for (std::string_view word : kBuiltinTypeWords) {
+    if (word == text) return true;
+  }
+  return false;
+}
+
+bool isIntegerTypeWord(std::string_view text) {
+  for (size_t i = 0; i < kIntegerTypeWordCount; ++i) {
+    if (kBuiltinTypeWords[i] == text) return true;
+  }
+  return false;
+}
+
 namespace {
 
 constexpr const char* kKindNames[] = {

@@ -56,6 +56,14 @@ inline constexpr std::string_view punctuatorTable[] = {
     "-",   "*",   "/",   "%",  "<",  ">",  "^",  "|",  "~",  "?",  "=",  "→",
 };
 
+// The keywords that name a builtin type on their own (부호없는 and 참조 only modify one); the
+// integer words come first.
+inline constexpr std::string_view kBuiltinTypeWords[] = {
+    "정수", "긴정수", "중간정수", "짧은정수", "작은정수", "실수",
+    "짧은실수", "문자", "문자열", "참거짓", "공허",
+};
+inline constexpr size_t kIntegerTypeWordCount = 5;
+
 inline constexpr size_t kKeywordCount = std::size(keywordTable);
 inline constexpr size_t kParticleCount = std::size(particleTable);
 inline constexpr size_t kPunctuatorCount = std::size(punctuatorTable);
@@ -65,11 +73,26 @@ static_assert(kKeywordCount == 44 && kParticleCount == 14 && kPunctuatorCount ==
 // Index of `text` in a fixed table, for the places that name one entry; used in constant
 // expressions, so a misspelt entry fails to compile instead of indexing the wrong row.
 template <size_t N>
+constexpr bool tableHas(const std::string_view (&table)[N], std::string_view text) {
+  for (std::string_view entry : table)
+    if (entry == text) return true;
+  return false;
+}
+template <size_t N>
 consteval int64_t tableIndex(const std::string_view (&table)[N], std::string_view text) {
   for (size_t i = 0; i < N; ++i)
     if (table[i] == text) return static_cast<int64_t>(i);
   throw "not in the table";
 }
+static_assert([] {
+  for (std::string_view word : kBuiltinTypeWords)
+    if (!tableHas(keywordTable, word)) return false;
+  return true;
+}(), "every builtin type word is a keyword");
+
+// One of kBuiltinTypeWords; the first kIntegerTypeWordCount of them for isIntegerTypeWord.
+bool isBuiltinTypeWord(std::string_view text);
+bool isIntegerTypeWord(std::string_view text);
 
 // Rebuilds the lookup structures behind the tables; running it again changes nothing.
 void initTables();

@@ -205,12 +205,6 @@ constexpr ParticleRole kRoles[] = {
 };
 
 constexpr std::string_view kNonArgumentRoles[] = {"주제", "주어", "의", "비교"};
-
-constexpr std::string_view kBuiltinTypeWords[] = {
-    "정수", "긴정수", "중간정수", "짧은정수", "작은정수", "실수",
-    "짧은실수", "문자", "문자열", "참거짓", "공허",
-};
-constexpr size_t kIntegerTypeWords = 5;  // the first five above
 }  // namespace
 
 const char* roleOf(std::string_view particle) {
@@ -225,19 +219,6 @@ bool isNonArgumentRole(std::string_view role) {
     if (reserved == role) return true;
   }
   return false;
-}
-
-const char* objectParticleFor(std::string_view word) {
-  size_t n = word.size();
-  if (n < 3) return "를";
-  auto lead = static_cast<unsigned char>(word[n - 3]);
-  auto b1 = static_cast<unsigned char>(word[n - 2]);
-  auto b2 = static_cast<unsigned char>(word[n - 1]);
-  bool threeBytes = charLength(lead) == 3 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80;
-  if (!threeBytes) return "를";
-  uint32_t c = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
-  bool syllable = c >= 0xAC00 && c <= 0xD7A3;
-  return syllable && (c - 0xAC00) % 28 != 0 ? "을" : "를";
 }
 
 std::string_view verbEnding(std::string_view word) {
@@ -268,20 +249,6 @@ bool hasNonAscii(std::string_view text) {
 TokenKind retypeWord(std::string_view text) {
   if (!hasNonAscii(text)) return TokenKind::Identifier;
   return isKeyword(text) ? TokenKind::Keyword : TokenKind::Word;
-}
-
-bool isBuiltinTypeWord(std::string_view text) {
-  for (std::string_view word : kBuiltinTypeWords) {
-    if (word == text) return true;
-  }
-  return false;
-}
-
-bool isIntegerTypeWord(std::string_view text) {
-  for (size_t i = 0; i < kIntegerTypeWords; ++i) {
-    if (kBuiltinTypeWords[i] == text) return true;
-  }
-  return false;
 }
 
 // ---- Literal values -----------------------------------------------------------------

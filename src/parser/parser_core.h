@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "lexer/char_classes.h"
 #include "lexer/token.h"
 #include "parser/node.h"
 
@@ -153,8 +154,6 @@ std::string_view trailingParticle(std::string_view word);
 const char* roleOf(std::string_view particle);
 // Roles the grammar keeps for itself: 주제, 주어, 의, 비교.
 bool isNonArgumentRole(std::string_view role);
-// "을" after a syllable with a final consonant, otherwise "를".
-const char* objectParticleFor(std::string_view word);
 // "다", "고" or "서" for a word of at least two syllables ending so; empty otherwise.
 std::string_view verbEnding(std::string_view word);
 bool isConnective(std::string_view word);
@@ -162,9 +161,6 @@ std::string_view stripHa(std::string_view stem);
 bool hasNonAscii(std::string_view text);
 // The kind a word gets once the parser has cut a suffix off it.
 TokenKind retypeWord(std::string_view text);
-
-bool isBuiltinTypeWord(std::string_view text);
-bool isIntegerTypeWord(std::string_view text);
 
 // ---- Literal values -----------------------------------------------------------------
 
