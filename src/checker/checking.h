@@ -29,8 +29,6 @@ struct FoldedValue {
   const char* text = nullptr;
 };
 FoldedValue foldConstant(NodeId expr, TypeId t);
-// The text between the quotes of a string literal's token text, escapes decoded.
-std::string decodeStringLiteral(const char* tokenText);
 // A "{" that is not escaped stands between the quotes.
 bool hasInterpolation(const char* tokenText);
 

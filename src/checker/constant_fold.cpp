@@ -7,6 +7,7 @@
 #include "checker/checking.h"
 #include "checker/real_literal.h"
 #include "lexer/diagnostics.h"
+#include "lexer/escapes.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -143,23 +144,6 @@ FoldedValue foldConstant(NodeId expr, TypeId t) {
     default:
       notConstant(expr);
   }
-}
-
-std::string decodeStringLiteral(const char* tokenText) {
-  size_t len = std::strlen(tokenText);
-  std::string out;
-  if (len < 2) return out;
-  out.reserve(len - 2);
-  for (size_t i = 1; i + 1 < len; ++i) {
-    char c = tokenText[i];
-    if (c == '\\' && i + 2 < len) {
-      char e = tokenText[++i];
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 bool hasInterpolation(const char* tokenText) {

@@ -5,6 +5,7 @@
 
 #include "checker/checking.h"
 #include "lexer/diagnostics.h"
+#include "lexer/escapes.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -27,16 +28,6 @@ std::string trimmed(const char* begin, const char* end) {
   return std::string(begin, end);
 }
 
-char decodedEscape(char e) {
-  switch (e) {
-    case 'n': return '\n';
-    case 't': return '\t';
-    case 'r': return '\r';
-    case '0': return '\0';
-    default: return e;
-  }
-}
-
 }  // namespace
 
 const char* rewriteInterpolation(NodeId literal, std::vector<NodeId>& extraArgs) {
@@ -49,7 +40,7 @@ const char* rewriteInterpolation(NodeId literal, std::vector<NodeId>& extraArgs)
   for (size_t i = 1; i + 1 < len; ++i) {
     char c = text[i];
     if (c == '\\' && i + 2 < len) {
-      format += decodedEscape(text[++i]);
+      format += escapedByte(text[++i]);
     } else if (c == '%') {
       format += "%%";
     } else if (c == '{') {

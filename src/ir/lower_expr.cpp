@@ -7,6 +7,7 @@
 #include "checker/real_literal.h"
 #include "ir/lower.h"
 #include "lexer/diagnostics.h"
+#include "lexer/escapes.h"
 
 namespace sop {
 
@@ -47,23 +48,6 @@ Temp lowerRealLit(const Node& n) {
   if (is32BitFloat(n.checkedType))
     return emitFloatConst(n.checkedType, floatBits(static_cast<float>(d)));
   return emitFloatConst(n.checkedType, doubleBits(d));
-}
-
-// The text between the quotes with its escapes resolved; it may hold zero bytes.
-std::string decodeStringLiteral(const char* text) {
-  std::string out;
-  size_t length = std::strlen(text);
-  if (length < 2) return out;
-  for (size_t i = 1; i + 1 < length; i++) {
-    char c = text[i];
-    if (c == '\\' && i + 2 < length) {
-      char e = text[++i];
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e == '0' ? '\0' : e;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 Temp lowerStringLit(NodeId id) {

@@ -7,6 +7,7 @@
 
 #include "lexer/char_classes.h"
 #include "lexer/diagnostics.h"
+#include "lexer/escapes.h"
 #include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
@@ -62,15 +63,6 @@ LexerState lexer;
 // The bytes of the character at `p` that a message quotes: the sequence as the scanner passes
 // it, so that a line break or the next character cannot end up inside the one-line diagnostic.
 int quotedLength(const unsigned char* p) { return sequenceLength(p); }
-
-bool isEscapeLetter(uint32_t byte) {
-  switch (byte) {
-    case 'n': case 't': case 'r': case '0': case '\\': case '"': case '{': case '}': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The scanner works on local copies of the state so the hot loops keep them in registers;
 // runLexer writes them back.

@@ -4,6 +4,7 @@
 
 #include "lexer/char_classes.h"
 #include "lexer/diagnostics.h"
+#include "lexer/escapes.h"
 #include "platform/fresh_start.h"
 #include "platform/text_arena.h"
 
@@ -292,14 +293,7 @@ IntLiteralValue intLiteralValue(std::string_view text) {
 int64_t charLiteralValue(std::string_view text) {
   if (text.size() < 2) return 0;
   if (text[1] != '\\') return static_cast<unsigned char>(text[1]);
-  char escaped = text.size() > 2 ? text[2] : 0;
-  switch (escaped) {
-    case '0': return 0;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    default: return static_cast<unsigned char>(escaped);
-  }
+  return static_cast<unsigned char>(escapedByte(text.size() > 2 ? text[2] : 0));
 }
 
 // ---- Node helpers -------------------------------------------------------------------
