@@ -110,30 +110,21 @@ inline bool fitsImm32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // ---- Use sets: the operands an instruction reads ----
 
 // Calls `visit(temp)` for every operand that counts as a use of `in` (the same set drives the
-// use counts, lastUse and liveness). 교체's operand is not counted: it is computed by the
-// instruction just before it and read in place.
+// use counts, lastUse and liveness): the operands the opcode table says it reads, and a call's
+// arguments. 교체's operand is not counted: it is computed by the instruction just before it
+// and read in place.
 template <class Visit>
 void forEachUse(const IrInstr& in, Visit&& visit) {
-  switch (in.op) {
-    case IrOp::분기: case IrOp::복사: case IrOp::적재: case IrOp::오프셋:
-    case IrOp::부호반전: case IrOp::비트반전: case IrOp::논리부정: case IrOp::변환:
-    case IrOp::반환: case IrOp::가변인자:
-      if (in.a >= 0) visit(in.a);
-      return;
-    case IrOp::저장: case IrOp::원소주소: case IrOp::이항: case IrOp::비교:
-    case IrOp::복사메모리:
-      if (in.a >= 0) visit(in.a);
-      if (in.b >= 0) visit(in.b);
-      return;
-    case IrOp::호출: {
-      const std::vector<Temp>& pool = irModule().argPool;
-      for (int64_t k = 0; k < in.argCount; k++) visit(pool[in.argStart + k]);
-      if (!in.name && in.a >= 0) visit(in.a);
-      return;
-    }
-    default:
-      return;
+  if (in.op == IrOp::교체) return;
+  if (in.op == IrOp::호출) {
+    const std::vector<Temp>& pool = irModule().argPool;
+    for (int64_t k = 0; k < in.argCount; k++) visit(pool[in.argStart + k]);
+    if (!in.name && in.a >= 0) visit(in.a);
+    return;
   }
+  const IrOpInfo& info = irOpInfo(in.op);
+  if (info.readsA != IrRead::None && in.a >= 0) visit(in.a);
+  if (info.readsB != IrRead::None && in.b >= 0) visit(in.b);
 }
 
 // ---- Register allocation and operand folding ----
