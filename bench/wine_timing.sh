@@ -16,6 +16,20 @@ best_ms() {
   awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
 }
 
+# median_ms CMD...: the median wall time of $runs runs of CMD, in milliseconds (fractional);
+# steadier than the best run on a machine that others share.
+median_ms() {
+  local start end
+  for _ in $(seq "$runs"); do
+    start=$(now)
+    "$@" >/dev/null
+    end=$(now)
+    echo $((end - start))
+  done | sort -n | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.1f", m / 1e6 }'
+}
+
 # measure_wine_startup DIR STARTUP_RUNS: sets startSop and startC to the best wall time of an
 # empty 솝 program and of an empty C program, each charged to the programs of its kind. The
 # first start of a Wine prefix is much slower than the ones after it, so both run once first.
