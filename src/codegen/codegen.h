@@ -43,7 +43,7 @@ struct TempFacts {
   int tempXmmReg = -1;
   SymbolId tempLocalAlias = -1; // a load that simply names a local's register
   int64_t candIndex = -1;
-  int64_t tempSlot = 0;         // rbp-relative offset of the temp's 8-byte spill slot
+  int64_t tempSlot = 0;         // rbp-relative offset of its shared 8-byte spill slot, 0: none
 };
 
 // What the analyses know about one local or parameter, indexed by symbol id.
@@ -91,6 +91,25 @@ struct CodegenState {
 };
 
 extern CodegenState codegenState;
+
+// The frame of one emitted function, as data for whoever describes the code afterwards (unwind
+// tables, line tables, the frame-size benchmark). The prologue is `push rbp; mov rbp, rsp`,
+// one push per saved integer register (intRegs order), the stack adjustment (with page
+// probes) and the saves of the xmm registers at xmmSaveOffset; it ends at prologueEnd, before
+// the parameters are moved. Offsets are in codeBuf.
+struct FrameRecord {
+  const char* name;
+  int64_t codeStart;
+  int64_t prologueEnd;
+  int64_t codeEnd;
+  int savedIntCount;
+  int savedXmmCount;
+  int64_t frameSize;  // bytes from rbp down to rsp after the prologue
+  // Stack one activation takes: the frame, saved rbp and the return address.
+  int64_t stackBytes() const { return frameSize + 16; }
+};
+// One record per generated function, in code order; reset with the code generator.
+extern std::vector<FrameRecord> frameRecords;
 
 // Makes the state new (tests run several compilations in one process).
 void resetCodegen();

@@ -5,8 +5,12 @@
 namespace sop {
 
 CodegenState codegenState;
+std::vector<FrameRecord> frameRecords;
 
-void resetCodegen() { codegenState = CodegenState(); }
+void resetCodegen() {
+  codegenState = CodegenState();
+  frameRecords.clear();
+}
 
 void sizeSymbolTables(int64_t count) {
   if (static_cast<int64_t>(codegenState.locals.size()) < count + 1)

@@ -5,10 +5,15 @@
 //   rbp             saved rbp
 //   rbp - 8k        pushed intRegs[k - 1], k = 1 .. savedIntCount
 //   below           16-byte save areas of the xmm registers used
-//   below           non-parameter locals, then one 8-byte slot per temp
+//   below           non-parameter locals kept in memory, then the 8-byte spill slots that
+//                   temps and locals with disjoint live intervals share
 //   rsp + 0 ...     outgoing arguments (at least the callee's 32-byte home area)
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
@@ -25,6 +30,13 @@ constexpr int64_t kPageSize = 4096;
 // 2^31 bytes below it.
 constexpr int64_t kMaxFrameSize = INT32_MAX;
 
+// The executable reserves 1 MB of stack per thread (the image's stack reserve); the lowest
+// page is the guard page and the start routine keeps 64 KB below the guard for the crash
+// handler. One activation (frame, saved rbp, return address) must fit what remains.
+constexpr int64_t kStackReserve = 0x100000;
+constexpr int64_t kStackGuarantee = 65536;
+constexpr int64_t kMaxStackFrame = kStackReserve - kPageSize - kStackGuarantee - 16;
+
 // A local whose slot would reach past kMaxFrameSize is the user's error, reported at its
 // declaration by the name it was written with (an inlined local's own name is made up).
 [[noreturn]] void frameTooLarge(SymbolId local) {
@@ -33,6 +45,80 @@ constexpr int64_t kMaxFrameSize = INT32_MAX;
   errorAtNode(s.declNode,
               "변수 '%s'이(가) 너무 큽니다 — 함수의 지역 변수는 모두 %lld바이트까지 쓸 수 있습니다",
               name, static_cast<long long>(kMaxFrameSize + 1));
+}
+
+// Does local `s` live in a register, or in one of the spill slots shared by interval? A
+// promotable local that is never read or written has no interval and keeps its own slot.
+bool sharesSpillSlot(SymbolId s) {
+  const LocalFacts& f = localFacts(s);
+  if (f.localIntReg >= 0 || f.localXmmReg >= 0) return true;
+  return f.localCandIndex >= 0 && codegenState.candidates[f.localCandIndex].start >= 0;
+}
+
+// The values kept in memory for their whole interval (temps and promotable locals without a
+// register) share 8-byte slots below offset `base`: in order of their starts (equal starts by
+// candidate number), each takes the lowest slot whose previous values all ended before it
+// starts, so the layout depends on the function alone. Returns the number of slots.
+int64_t colourSpillSlots(int64_t base) {
+  std::vector<Candidate>& cands = codegenState.candidates;
+  std::vector<int64_t> order;
+  for (int64_t k = 0; k < static_cast<int64_t>(cands.size()); k++) {
+    const Candidate& c = cands[k];
+    if (c.regIndex >= 0 || c.start < 0) continue;
+    if (c.isLocal && localFacts(c.id).frameOffset != 0) continue;  // a parameter's home slot
+    order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int64_t x, int64_t y) { return cands[x].start < cands[y].start; });
+  // Occupied slots by (end, slot), and free slot numbers, both smallest first.
+  using Busy = std::pair<int64_t, int64_t>;
+  std::priority_queue<Busy, std::vector<Busy>, std::greater<Busy>> busy;
+  std::priority_queue<int64_t, std::vector<int64_t>, std::greater<int64_t>> free;
+  int64_t count = 0;
+  for (int64_t k : order) {
+    const Candidate& c = cands[k];
+    // A value that ends exactly where this one starts still holds its slot, as for registers.
+    while (!busy.empty() && busy.top().first < c.start) {
+      free.push(busy.top().second);
+      busy.pop();
+    }
+    int64_t slot;
+    if (free.empty()) {
+      slot = count++;
+    } else {
+      slot = free.top();
+      free.pop();
+    }
+    busy.push(Busy{c.end, slot});
+    int64_t offset = -(base + 8 * (slot + 1));
+    if (c.isLocal)
+      localFacts(c.id).frameOffset = offset;
+    else
+      tempFacts(c.id).tempSlot = offset;
+  }
+  return count;
+}
+
+// The function's name as the user wrote it, for messages.
+const char* functionName(const IrFunction& fn) {
+  if (fn.symbol >= 0) {
+    const Symbol& s = symbolAt(fn.symbol);
+    if (s.declNode >= 0 && node(s.declNode).text) return node(s.declNode).text;
+    return s.name;
+  }
+  return fn.name;
+}
+
+// A frame that cannot fit the thread's stack would end every call in a stack overflow: the
+// user's error, at the function.
+[[noreturn]] void frameDoesNotFit(const IrFunction& fn) {
+  NodeId at = fn.symbol >= 0 ? symbolAt(fn.symbol).declNode : -1;
+  const CodegenState& cg = codegenState;
+  errorAtNode(at,
+              "함수 '%s'의 틀이 스택에 들어가지 않습니다 — 한 번 불릴 때 %lld바이트가 필요하지만 "
+              "스택은 %lld바이트까지 쓸 수 있습니다",
+              functionName(fn), static_cast<long long>(cg.frameSize + 16),
+              static_cast<long long>(kMaxStackFrame + 16));
 }
 
 // A parameter whose register interval does not begin at the first instruction is written
@@ -92,25 +178,24 @@ void layoutFrame(const IrFunction& fn) {
   for (int64_t i = 0; i < fn.paramCount && i < static_cast<int64_t>(fn.locals.size()); i++)
     localFacts(fn.locals[i]).frameOffset = 16 + 8 * i;
   int64_t c = 8 * cg.savedIntCount + 16 * cg.savedXmmCount;
-  // Room kept for the temps, the outgoing area and the rounding after the locals; a size is
-  // compared before it is added, since a type may be almost 2^63 bytes long.
-  int64_t rest = 8 * static_cast<int64_t>(cg.temps.size()) +
+  // Room kept for the spill slots, the outgoing area and the rounding after the locals; a size
+  // is compared before it is added, since a type may be almost 2^63 bytes long.
+  int64_t rest = 8 * static_cast<int64_t>(cg.temps.size() + fn.locals.size()) +
                  roundUpTo(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) + 64;
   for (SymbolId s : fn.locals) {
     LocalFacts& f = localFacts(s);
-    if (f.frameOffset != 0) continue;
+    // Parameters have their home slots; a local kept in a register or in a shared spill slot
+    // needs no slot of its own.
+    if (f.frameOffset != 0 || sharesSpillSlot(s)) continue;
     int64_t size = typeSize(symbolAt(s).type);
     if (size > kMaxFrameSize - rest - c) frameTooLarge(s);
-    // A local kept in a register gets a slot all the same.
     int64_t e = std::max<int64_t>(roundUpTo(size, 8), 8);
     c = roundUpTo(c + e, e >= 16 ? 16 : 8);
     f.frameOffset = -c;
   }
-  for (TempFacts& t : cg.temps) {
-    t.tempSlot = -(c + 8);
-    c += 8;
-  }
+  c += 8 * colourSpillSlots(c);
   cg.frameSize = roundUpTo(c, 16) + roundUpTo(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16);
+  if (cg.frameSize > kMaxStackFrame) frameDoesNotFit(fn);
 }
 
 void emitPrologue(const IrFunction& fn) {
@@ -127,6 +212,7 @@ void emitPrologue(const IrFunction& fn) {
   }
   if (n != 0) subRspImm(n);
   for (int i = 0; i < cg.savedXmmCount; i++) movupsStore(rbp, xmmSaveOffset(i), xmmRegs[i]);
+  frameRecords.back().prologueEnd = codeLength();
   placeParameters(fn);
 }
 
@@ -149,9 +235,11 @@ void generateFunction(const IrFunction& fn) {
   analyzeSecond(fn);
   allocateRegisters(fn);
   layoutFrame(fn);
+  CodegenState& cg = codegenState;
+  frameRecords.push_back(FrameRecord{fn.name, codeLength(), codeLength(), codeLength(),
+                                     cg.savedIntCount, cg.savedXmmCount, cg.frameSize});
   defineLabel(fn.name);
   emitPrologue(fn);
-  CodegenState& cg = codegenState;
   cg.raxTemp = -1;
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = -1;
@@ -160,6 +248,7 @@ void generateFunction(const IrFunction& fn) {
   // Lowered functions always end with 반환; without one, control would run on into the next
   // function's code.
   if (fn.instrs.empty() || fn.instrs.back().op != IrOp::반환) lowerReturn(IrInstr{IrOp::반환});
+  frameRecords.back().codeEnd = codeLength();
   cg.fn = nullptr;
 }
 

@@ -4,11 +4,20 @@
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
+#include "lexer/diagnostics.h"
 
 namespace sop {
 
 namespace {
 CodegenState& cg() { return codegenState; }
+
+// The spill slot of t. Only values kept in memory over an interval have one (offset 0 means
+// none): a folded value or one handed over in rax never reaches its slot.
+int64_t slotOf(Temp t) {
+  int64_t slot = tempFacts(t).tempSlot;
+  if (slot == 0) internalError("임시 값 %%%lld에 자리가 없음", static_cast<long long>(t));
+  return slot;
+}
 }  // namespace
 
 int floatWidth(TypeId t) { return t >= 0 && isFloat(t) && typeBits(t) == 32 ? 32 : 64; }
@@ -33,7 +42,7 @@ static void loadFromHome(int reg, Temp t) {
   if (f.tempXmmReg >= 0)
     movqFromXmm(reg, f.tempXmmReg, floatWidth(typeOfTemp(t)));
   else
-    loadMem(reg, rbp, f.tempSlot, 64, true);
+    loadMem(reg, rbp, slotOf(t), 64, true);
   if (reg == rax) cg().raxTemp = t;
 }
 
@@ -59,7 +68,7 @@ void loadFloatInto(int xmm, Temp t, int width) {
   } else if (t == cg().raxTemp) {
     movqToXmm(xmm, rax);
   } else {
-    movsLoad(xmm, rbp, f.tempSlot, width);
+    movsLoad(xmm, rbp, slotOf(t), width);
   }
 }
 
@@ -83,7 +92,7 @@ void storeFloatResult(Temp t, int xmm, int width) {
     movqFromXmm(rax, xmm, width);
     cg().raxTemp = t;
   } else {
-    movsStore(rbp, f.tempSlot, xmm, width);
+    movsStore(rbp, slotOf(t), xmm, width);
   }
 }
 
@@ -119,7 +128,7 @@ void finishResult(Temp t, int reg) {
     else if (f.tempXmmReg >= 0)
       movqToXmm(f.tempXmmReg, rax);
     else if (!f.accTemp)
-      storeMem(rbp, f.tempSlot, rax, 64);
+      storeMem(rbp, slotOf(t), rax, 64);
     cg().raxTemp = t;
   } else if (reg != f.tempIntReg) {
     // The result went straight into the register of the local that the next 저장 writes.
