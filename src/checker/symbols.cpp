@@ -98,8 +98,6 @@ void popScope() {
   scopeStack.scopes[static_cast<size_t>(--scopeStack.depth)].clear();
 }
 
-int64_t scopeDepth() { return scopeStack.depth; }
-
 void declare(const char* name, SymbolId symbol, NodeId at) {
   if (scopeStack.depth == 0) internalError("열린 범위가 없습니다");
   Scope& inner = scopeStack.scopes[static_cast<size_t>(scopeStack.depth - 1)];

@@ -66,7 +66,6 @@ void functionsEndingWith(const char* form, std::vector<SymbolId>& out);
 
 void pushScope();
 void popScope();
-int64_t scopeDepth();
 // Binds `name` in the innermost scope; a name bound there already is an error at `at`.
 void declare(const char* name, SymbolId symbol, NodeId at);
 SymbolId lookup(const char* name);

@@ -8,6 +8,7 @@
 #include "lexer/diagnostics.h"
 #include "lexer/token.h"
 #include "platform/fresh_start.h"
+#include "platform/round_up.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -95,10 +96,6 @@ TypeId appendType(const TypeRecord& record) {
 TypeId& cacheSlot(std::vector<TypeId>& cache, TypeId element) {
   if (static_cast<size_t>(element) >= cache.size()) cache.resize(table.types.size() + 64, kNoType);
   return cache[static_cast<size_t>(element)];
-}
-
-int64_t roundUp(int64_t value, int64_t multiple) {
-  return multiple <= 1 ? value : (value + multiple - 1) / multiple * multiple;
 }
 
 // `value` rounded up to a multiple into `out`; false when that does not fit 64 bits.

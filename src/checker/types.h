@@ -122,7 +122,6 @@ inline int64_t typeBits(TypeId t) { return typeAt(t).bits; }
 inline bool typeSigned(TypeId t) { return typeAt(t).isSigned != 0; }
 inline int64_t typeSize(TypeId t) { return typeAt(t).size; }
 inline TypeId typeElem(TypeId t) { return typeAt(t).elem; }
-inline int64_t paramCountOf(TypeId fn) { return typeAt(fn).argCount; }
 TypeId paramTypeOf(TypeId fn, int64_t i);
 // An array becomes the reference to its element; other types are unchanged.
 TypeId decay(TypeId t);

@@ -17,12 +17,11 @@
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
+#include "platform/round_up.h"
 
 namespace sop {
 
 namespace {
-
-int64_t roundUpTo(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
 constexpr int64_t kPageSize = 4096;
 
@@ -181,7 +180,7 @@ void layoutFrame(const IrFunction& fn) {
   // Room kept for the spill slots, the outgoing area and the rounding after the locals; a size
   // is compared before it is added, since a type may be almost 2^63 bytes long.
   int64_t rest = 8 * static_cast<int64_t>(cg.temps.size() + fn.locals.size()) +
-                 roundUpTo(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) + 64;
+                 roundUp(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) + 64;
   for (SymbolId s : fn.locals) {
     LocalFacts& f = localFacts(s);
     // Parameters have their home slots; a local kept in a register or in a shared spill slot
@@ -189,12 +188,12 @@ void layoutFrame(const IrFunction& fn) {
     if (f.frameOffset != 0 || sharesSpillSlot(s)) continue;
     int64_t size = typeSize(symbolAt(s).type);
     if (size > kMaxFrameSize - rest - c) frameTooLarge(s);
-    int64_t e = std::max<int64_t>(roundUpTo(size, 8), 8);
-    c = roundUpTo(c + e, e >= 16 ? 16 : 8);
+    int64_t e = std::max<int64_t>(roundUp(size, 8), 8);
+    c = roundUp(c + e, e >= 16 ? 16 : 8);
     f.frameOffset = -c;
   }
   c += 8 * colourSpillSlots(c);
-  cg.frameSize = roundUpTo(c, 16) + roundUpTo(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16);
+  cg.frameSize = roundUp(c, 16) + roundUp(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16);
   if (cg.frameSize > kMaxStackFrame) frameDoesNotFit(fn);
 }
 

@@ -15,6 +15,7 @@
 
 #include "codegen/encoder.h"
 #include "image/byte_buf.h"
+#include "platform/round_up.h"
 
 namespace sop {
 
@@ -39,10 +40,6 @@ constexpr int64_t textRva = 0x1000;
 constexpr int64_t maxImageSize = int64_t{1} << 31;
 // The label of the process entry function; the entry point is its address.
 constexpr const char* entryLabel = "__솝_시작";
-
-constexpr int64_t roundUp(int64_t value, int64_t alignment) {
-  return (value + alignment - 1) / alignment * alignment;
-}
 
 // Addresses, raw sizes and file offsets of the three sections, from their lengths.
 struct ImageLayout {

@@ -12,11 +12,11 @@
 #include "image/imports.h"
 #include "image/pe_writer.h"
 #include "lexer/diagnostics.h"
+#include "platform/round_up.h"
 #include "platform/settings.h"
 
 namespace sop {
 
-int64_t entryOffset = 0;
 
 namespace {
 
@@ -34,8 +34,6 @@ void resolveFunctionFixups() {
     patchU32(codeBuf, fixup.position, static_cast<uint64_t>(target - fixup.position - 4));
   }
 }
-
-int64_t alignUp(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
 void putGlobalValue(const Symbol& g, TypeId type, int64_t offset) {
   switch (g.initKind) {
@@ -75,7 +73,7 @@ void checkGlobalsFit() {
     const Symbol& g = symbolAt(s);
     const TypeRecord& type = typeAt(g.type);
     int64_t size = std::max<int64_t>(type.size, 1);
-    int64_t offset = alignUp(end, globalAlign(type));
+    int64_t offset = roundUp(end, globalAlign(type));
     if (offset > maxImageSize - textRva - codeLength() - size) {
       const char* name = g.declNode >= 0 && node(g.declNode).text ? node(g.declNode).text : g.name;
       errorAtNode(g.declNode,
@@ -91,7 +89,7 @@ void layoutGlobals() {
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
     const TypeRecord& type = typeAt(g.type);
-    int64_t offset = alignUp(dataBuf.length, globalAlign(type));
+    int64_t offset = roundUp(dataBuf.length, globalAlign(type));
     padTo(dataBuf, offset);
     globalOffsets[g.name] = offset;
     putGlobalValue(g, g.type, offset);
@@ -132,7 +130,6 @@ void generateProgram() {
   generateFunction(m.functions[stub]);
   for (int64_t i = 0; i < count; i++) generateFunction(m.functions[i]);
   resolveLabelFixups();
-  entryOffset = labelOffset(entryLabel);
   resolveFunctionFixups();
   layoutData();
 }

@@ -17,9 +17,6 @@ void generateProgram();
 // Returns its index in the module's function list.
 int64_t buildStartStub();
 
-// The offset of the entry function in codeBuf, set by generateProgram.
-extern int64_t entryOffset;
-
 // Lays out the module's globals and, with hotSwap, the function table into dataBuf.
 void layoutData();
 

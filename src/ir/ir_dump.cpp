@@ -2,6 +2,7 @@
 // function. Instruction lines come from the opcode table's operand texts.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -116,12 +117,8 @@ bool is32Bits(TypeId type) { return typeAt(type).bits == 32; }
 
 // The pattern of a double rounded to single precision (upper 32 bits zero).
 uint64_t singleBitsOfDouble(int64_t doubleBits) {
-  double d;
-  std::memcpy(&d, &doubleBits, sizeof d);
-  float f = static_cast<float>(d);
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
+  float f = static_cast<float>(std::bit_cast<double>(doubleBits));
+  return std::bit_cast<uint32_t>(f);
 }
 
 void appendEscaped(DumpOut& out, std::string_view text) {
@@ -159,15 +156,15 @@ void dumpGlobals(DumpOut& out, const IrModule& m) {
     out += out.typeText(sym.type);
     out += " = ";
     switch (sym.initKind) {
-      case 1: appendInt(out, sym.initValue); break;
-      case 2:
+      case kInitInteger: appendInt(out, sym.initValue); break;
+      case kInitFloat:
         out += "실수상수 ";
         if (is32Bits(sym.type))
           appendHex(out, singleBitsOfDouble(sym.initValue), true);
         else
           appendHex(out, static_cast<uint64_t>(sym.initValue), false);
         break;
-      case 3:
+      case kInitString:
         out += "문자열 #";
         appendInt(out, sym.initValue);
         break;

@@ -1,6 +1,7 @@
 // Lowering of expressions: literals, names, element and field access, unary operators, the
 // conditional operator, 크기 and 교체, and the dispatch by node kind. Calls, conversions,
 // operators, slices and the result machinery have files of their own.
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -13,17 +14,9 @@ namespace sop {
 
 namespace {
 
-uint64_t doubleBits(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return bits;
-}
+uint64_t doubleBits(double d) { return std::bit_cast<uint64_t>(d); }
 
-uint64_t floatBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
+uint64_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 bool is32BitFloat(TypeId t) { return typeAt(t).bits == 32; }
 

@@ -185,7 +185,7 @@ TEST_F(Program, StubComesFirstAndPassesArguments) {
   emitReturn(param(0));
   end();
   generateProgram();
-  EXPECT_EQ(entryOffset, 0);
+  EXPECT_EQ(labelOffset(entryLabel), 0);
   EXPECT_EQ(codeBuf.data[0], 0x55);  // push rbp
   const IrFunction& stub = irModule().functions.back();
   EXPECT_STREQ(stub.name, "__솝_시작");

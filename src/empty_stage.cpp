@@ -1,1 +1,0 @@
-// Placeholder translation unit for a stage that has no code yet.
