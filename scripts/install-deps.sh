@@ -4,12 +4,16 @@
 #   build  the compiler itself (cmake, ninja, g++)
 #   run    also Wine, to run the executables it writes
 #   test   also the unit and end-to-end tests, the Windows cross build and Wine (default)
+#   bench  also the compilers that bench/compile measures sopc against (tcc, gcc)
 set -euo pipefail
 
 what="${1:-test}"
 packages=(cmake ninja-build g++)
 if [ "$what" = run ]; then
   packages+=(wine wine64)
+fi
+if [ "$what" = bench ]; then
+  packages+=(python3 tcc gcc time)
 fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes a large 솝 program of typical code for the whole-compiler benchmark.
+"""Writes a large program of typical code for the whole-compiler benchmark, in 솝 or in C.
 
-Usage: gen_program.py FUNCTIONS > program.sop
+Usage: gen_program.py [--c] UNITS > program.sop   (or program.c with --c)
 Each unit is a struct, a few functions with loops, conditions, verb sentences and calls;
-the names carry a number so that every unit is distinct.
+the names carry a number so that every unit is distinct. The C text does the same thing
+line for line, so that both compilers read programs of the same size and shape.
 """
 import sys
 
@@ -56,14 +57,70 @@ MAIN = """[시작하기]는 -> 정수 {{
 }}
 """
 
+C_UNIT = """typedef struct {{ long long x, y; double w; }} point{n};
+
+static long long mul{n}(long long a, long long b) {{
+    return a * b + {n};
+}}
+
+static void move{n}(point{n} *p) {{
+    p->x += 1;
+    p->y = p->y * 2 - p->x;
+    p->w = p->w * 0.5;
+}}
+
+static long long sum{n}(long long n) {{
+    long long s = 0;
+    for (long long i = 0; i < n; i += 1) {{
+        if (s > 1000) {{
+            break;
+        }} else if (s % 3 == 1) {{
+            s += 2;
+        }}
+        s += mul{n}(i, 3);
+    }}
+    while (s < 0) {{
+        s = s + 10;
+    }}
+    return s;
+}}
+
+static long long check{n}(long long k) {{
+    point{n} q;
+    q.x = k;
+    q.y = k * 2;
+    q.w = 1.5;
+    move{n}(&q);
+    long long r = q.x + q.y;
+    if (r > 10 && r < 100) {{
+        r = r - 1;
+    }}
+    return r + sum{n}(k);
+}}
+
+"""
+
+C_MAIN = """int main(void) {{
+    long long s = 0;
+{calls}    return (int)(s % 256);
+}}
+"""
+
 
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1000
+    args = sys.argv[1:]
+    c = "--c" in args
+    args = [a for a in args if a != "--c"]
+    count = int(args[0]) if args else 1000
     out = sys.stdout
     for n in range(count):
-        out.write(UNIT.format(n=n))
-    calls = "".join(f"    합 += (합을 검사{n}하다).\n" for n in range(min(count, 50)))
-    out.write(MAIN.format(calls=calls))
+        out.write((C_UNIT if c else UNIT).format(n=n))
+    if c:
+        calls = "".join(f"    s += check{n}(s);\n" for n in range(min(count, 50)))
+        out.write(C_MAIN.format(calls=calls))
+    else:
+        calls = "".join(f"    합 += (합을 검사{n}하다).\n" for n in range(min(count, 50)))
+        out.write(MAIN.format(calls=calls))
 
 
 if __name__ == "__main__":

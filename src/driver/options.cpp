@@ -30,7 +30,7 @@ const char* const helpText =
 #undef SOP_USAGE_LINE
 
 namespace {
-enum class Option { DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output };
+enum class Option { DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport };
 
 struct OptionRow {
   std::string_view text;
@@ -45,6 +45,7 @@ constexpr OptionRow optionTable[] = {
     {"--핫스왑", Option::HotSwap},       {"--hotswap", Option::HotSwap},
     {"--창", Option::Gui},               {"--gui", Option::Gui},
     {"-o", Option::Output},
+    {"--시간", Option::TimeReport},      {"--time-report", Option::TimeReport},
 };
 
 const OptionRow* findOption(std::string_view arg) {
@@ -84,6 +85,7 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
       case Option::Help: writeOut(helpText); return 0;
       case Option::HotSwap: hotSwap = true; break;
       case Option::Gui: peSubsystem = 2; break;
+      case Option::TimeReport: options.timeReport = true; break;
       case Option::Output:
         // The value is taken whatever it looks like, so "-o --check" names a file "--check".
         if (i + 1 == args.size()) fatalExit(3, usageLine);

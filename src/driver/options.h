@@ -14,6 +14,7 @@ struct DriverOptions {
   bool dumpIr = false;                    // --dump-ir
   bool dumpCalls = false;                 // --dump-calls
   bool dumpRisky = false;                 // --dump-risky
+  bool timeReport = false;                // --시간 / --time-report: phase times on stderr
 };
 
 extern const char* const kVersion;

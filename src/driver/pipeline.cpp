@@ -6,6 +6,7 @@
 #include "checker/checker.h"
 #include "checker/types.h"
 #include "driver/options.h"
+#include "driver/phase_report.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
@@ -29,12 +30,17 @@ void requireStdlib(const std::string& stdlibPath) {
             "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
             "sopc.exe 옆에 표준/ 을 두세요\n");
 }
-int printLines(const std::vector<const char*>& lines) {
+// The end of a successful run: the phase report (when asked for) after everything else.
+int finishRun(PhaseReport& report) {
+  report.finish();
+  return 0;
+}
+int printLines(const std::vector<const char*>& lines, PhaseReport& report) {
   for (const char* line : lines) {
     writeOut(line, std::strlen(line));
     writeOut("\n", 1);
   }
-  return 0;
+  return finishRun(report);
 }
 }  // namespace
 
@@ -45,29 +51,36 @@ int runCompiler(const std::vector<std::string>& args) {
   if (!options.sourcePath) fatalExit(3, usageLine);
   if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
 
+  PhaseReport report(options.timeReport);
+  report.begin("읽기·구문 (parse)");
   findStdlibRoot();
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";
   requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
   loadSourceFile(stdlibPath);     // the library's declarations come first
   loadSourceFile(*options.sourcePath);
 
+  report.begin("검사 (check)");
   checkProgram(programDecls);  // the first error ends the run
 
   // Modes, in order of precedence.
-  if (options.dumpRisky) return printLines(riskList().lines);
-  if (options.dumpCalls) return printLines(callIndex().lines);
-  if (options.checkOnly) return 0;
+  if (options.dumpRisky) return printLines(riskList().lines, report);
+  if (options.dumpCalls) return printLines(callIndex().lines, report);
+  if (options.checkOnly) return finishRun(report);
 
+  report.begin("낮추기 (lower)");
   lowerModule();  // the IR of every function; small functions inlined unless hotSwap
   if (options.dumpIr) {
+    report.begin("IR 출력 (dump)");
     writeOut(dumpIr(dllFor));
-    return 0;
+    return finishRun(report);
   }
 
+  report.begin("코드 생성 (codegen)");
   generateProgram();  // machine code of the start stub and every function, .data laid out
+  report.begin("이미지 쓰기 (image)");
   if (!writeImage(*options.outputPath))
     fatalExit(1, "오류: 출력 파일을 쓸 수 없습니다: " + *options.outputPath + "\n");
-  return 0;
+  return finishRun(report);
 }
 
 }  // namespace sop

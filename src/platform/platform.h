@@ -2,6 +2,7 @@
 // standard streams. Two implementations: POSIX (Linux) and Win32 (cross-built with mingw).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ inline void writeOut(const std::string& text) { writeOut(text.data(), text.size(
 void flushOut();
 void writeErr(const char* data, size_t size);
 inline void writeErr(const std::string& text) { writeErr(text.data(), text.size()); }
+
+// Resident memory of the process now and at its highest so far, in bytes (0 where the host
+// cannot tell). For the phase report of --시간.
+struct MemoryUse {
+  uint64_t current = 0;
+  uint64_t peak = 0;
+};
+MemoryUse processMemory();
 
 // For in-process tests: while set (non-null), writeOut and writeErr append to these strings
 // instead of writing to the streams. Pending buffered output is flushed first.

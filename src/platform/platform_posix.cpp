@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,26 @@ bool writeAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 void platformStartup() {}
+
+MemoryUse processMemory() {
+  MemoryUse use;
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) use.peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+  // /proc/self/statm: total and resident size in pages.
+  int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd >= 0) {
+    char text[128];
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got > 0) {
+      text[got] = 0;
+      char* rest = nullptr;
+      std::strtoull(text, &rest, 10);
+      use.current = std::strtoull(rest, nullptr, 10) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    }
+  }
+  return use;
+}
 
 void platformShutdown() { flushOut(); }
 

@@ -6,6 +6,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
+// The K32 entry points live in kernel32, so no psapi.dll is needed.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 
 #include "platform/platform.h"
 #include "platform/platform_host.h"
@@ -55,6 +58,17 @@ bool writeAll(HANDLE handle, const char* data, size_t size) {
   return true;
 }
 }  // namespace
+
+MemoryUse processMemory() {
+  MemoryUse use;
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    use.current = counters.WorkingSetSize;
+    use.peak = counters.PeakWorkingSetSize;
+  }
+  return use;
+}
 
 void platformStartup() {
   savedOutputCodePage = GetConsoleOutputCP();

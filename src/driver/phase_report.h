@@ -1,0 +1,36 @@
+// --시간 / --time-report: the wall time and memory of each phase of one compilation, printed to
+// standard error when the run ends normally, so that a user or a benchmark sees where the time
+// goes. The report is off by default and costs nothing then.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sop {
+
+class PhaseReport {
+ public:
+  explicit PhaseReport(bool enabled);
+  // Ends the phase that is running (if any) and names the next one.
+  void begin(const char* phase);
+  // Ends the last phase and prints the table to standard error.
+  void finish();
+
+ private:
+  struct Row {
+    const char* phase;
+    double ms;
+    uint64_t currentBytes;
+    uint64_t peakBytes;
+  };
+  void endPhase();
+
+  bool enabled_;
+  const char* running_ = nullptr;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point phaseStart_;
+  std::vector<Row> rows_;
+};
+
+}  // namespace sop
