@@ -79,7 +79,7 @@ int runCompiler(const std::vector<std::string>& args) {
   generateProgram();  // machine code of the start stub and every function, .data laid out
   report.begin("이미지 쓰기 (image)");
   if (!writeImage(*options.outputPath))
-    fatalExit(1, "오류: 출력 파일을 쓸 수 없습니다: " + *options.outputPath + "\n");
+    reportWithoutPosition("출력 파일을 쓸 수 없습니다: " + *options.outputPath);
   return finishRun(report);
 }
 

@@ -57,16 +57,12 @@ void loadIncludes(const std::string& path, const TokenList& tokens) {
     std::string name = includeName(tokens[i + 1]);
     std::optional<std::string> resolved = resolveInclude(name, directory);
     if (!resolved) {
-      fatalExit(1, formatText("%s:%lld:%lld: 오류: 포함할 파일을 찾을 수 없습니다: %s\n",
-                              path.c_str(), static_cast<long long>(tokens[i].line),
-                              static_cast<long long>(tokens[i].column), name.c_str()));
+      reportAt(path, tokens[i].line, tokens[i].column, "포함할 파일을 찾을 수 없습니다: " + name);
     }
     if (loadDepth > kMaxIncludeDepth && !alreadyLoaded(*resolved)) {
-      fatalExit(1, formatText("%s:%lld:%lld: 오류: 포함이 너무 깊게 중첩되어 있습니다 — "
-                              "%lld단계까지 쓸 수 있습니다\n",
-                              path.c_str(), static_cast<long long>(tokens[i].line),
-                              static_cast<long long>(tokens[i].column),
-                              static_cast<long long>(kMaxIncludeDepth)));
+      reportAt(path, tokens[i].line, tokens[i].column,
+               formatText("포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다",
+                          static_cast<long long>(kMaxIncludeDepth)));
     }
     loadSourceFile(*resolved);
   }
@@ -123,7 +119,7 @@ void loadSourceFile(const std::string& path) {
   LoadLevel level;
 
   std::optional<std::string> text = readWholeFile(path);
-  if (!text) fatalExit(1, formatText("%s:0:0: 오류: 파일을 열 수 없습니다\n", path.c_str()));
+  if (!text) reportAt(path, 0, 0, "파일을 열 수 없습니다");
   startLexer(path, std::move(*text));
   runLexer();
 

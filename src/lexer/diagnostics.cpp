@@ -40,11 +40,40 @@ std::string formatText(const char* format, ...) {
   return out;
 }
 
+std::string printableText(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char byte : text) {
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += static_cast<char>(byte);
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+namespace {
+// The limit is in bytes and counts the message as printed: the cut may fall inside a UTF-8
+// sequence or a \xNN.
+std::string printableMessage(const std::string& message) {
+  std::string text = printableText(message);
+  if (text.size() > kMessageLimit) text.resize(kMessageLimit);
+  return text;
+}
+}  // namespace
+
 void reportAt(const std::string& path, int64_t line, int64_t column, const std::string& message) {
-  // The limit is in bytes: the cut may fall inside a UTF-8 sequence.
-  std::string cut = message.size() > kMessageLimit ? message.substr(0, kMessageLimit) : message;
-  fatalExit(1, formatText("%s:%lld:%lld: 오류: %s\n", path.c_str(), static_cast<long long>(line),
-                          static_cast<long long>(column), cut.c_str()));
+  fatalExit(1, formatText("%s:%lld:%lld: 오류: %s\n", printableText(path).c_str(),
+                          static_cast<long long>(line), static_cast<long long>(column),
+                          printableMessage(message).c_str()));
+}
+
+void reportWithoutPosition(const std::string& message) {
+  fatalExit(1, "오류: " + printableMessage(message) + "\n");
 }
 
 void errorAt(int64_t line, int64_t column, const char* format, ...) {

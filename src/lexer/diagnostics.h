@@ -27,9 +27,17 @@ extern const std::vector<Token>* reportTokens;
 // Ends the run with `text` on standard error and `exitCode`.
 [[noreturn]] void fatalExit(int exitCode, std::string text);
 
-// Formats "%s:%lld:%lld: 오류: %s\n" with the message cut at 511 bytes; exit code 1.
+// Formats "%s:%lld:%lld: 오류: %s\n" with the message cut at 511 bytes; exit code 1. Path and
+// message go through printableText first.
 [[noreturn]] void reportAt(const std::string& path, int64_t line, int64_t column,
                            const std::string& message);
+// "오류: " + message + "\n" for errors that have no position (the output file), the message
+// made printable and cut as in reportAt; exit code 1.
+[[noreturn]] void reportWithoutPosition(const std::string& message);
+
+// The text with every control byte (0x00-0x1F, 0x7F) written as \xNN, so that a file name or
+// a source byte cannot send escape sequences to the terminal or break the one-line shape.
+std::string printableText(const std::string& text);
 
 // printf-style formatting into a std::string (the conversions the messages use).
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

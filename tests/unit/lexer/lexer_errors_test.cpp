@@ -76,7 +76,7 @@ TEST(LexerErrors, StringLiterals) {
       {"\"\\n\\t\\a\"", 1, 6, "알 수 없는 이스케이프 '\\a'"},
       {"\"글\\가\"", 1, 3, "알 수 없는 이스케이프 '\\가'"},
       {"\"\\\xEA\"\"", 1, 2, "알 수 없는 이스케이프 '\\\xEA'"},
-      {"\"\\\t\"", 1, 2, "알 수 없는 이스케이프 '\\\t'"},
+      {"\"\\\t\"", 1, 2, "알 수 없는 이스케이프 '\\\\x09'"},  // control bytes as \xNN
       // A backslash that ends the line or the text leaves the string open.
       {"  \"ab\\", 1, 3, kString},
       {"\"ab\\\ncd\"", 1, 1, kString},
@@ -119,8 +119,12 @@ TEST(LexerErrors, UnknownCharactersQuoteTheWholeSequence) {
       {"x 😀", 1, 3, "알 수 없는 문자 '😀'"},
       {"\x80", 1, 1, "알 수 없는 문자 '\x80'"},
       {"a\xEF\xBB\xBF", 1, 2, "알 수 없는 문자 '\xEF\xBB\xBF'"},  // a mark inside the text
-      {"\x01", 1, 1, "알 수 없는 문자 '\x01'"},
-      {"\x0B", 1, 1, "알 수 없는 문자 '\x0B'"},  // only space, tab, LF and CR are blank
+      // Only space, tab, LF and CR are blank; other control bytes are quoted as \xNN, so a
+      // source file cannot send escape sequences to the terminal.
+      {"\x01", 1, 1, "알 수 없는 문자 '\\x01'"},
+      {"\x0B", 1, 1, "알 수 없는 문자 '\\x0b'"},
+      {"\x1B[2J", 1, 1, "알 수 없는 문자 '\\x1b'"},
+      {"\x7F", 1, 1, "알 수 없는 문자 '\\x7f'"},
       // A lead byte whose sequence runs past the end quotes what is there; in broken UTF-8
       // the quote stops before a byte that is no continuation byte.
       {"a \xF0\x9F", 1, 3, "알 수 없는 문자 '\xF0\x9F'"},
