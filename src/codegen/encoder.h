@@ -29,6 +29,7 @@ enum FixupKind : int64_t {
   FixupFunction = 4,   // the code address of a function (taking its address)
   FixupSwapSlot = 5,   // a function's slot in the hot-swap table in .data
   FixupSwapEntry = 6,  // 64-bit absolute function address stored in .data
+  FixupPositionTable = 7,  // 64-bit absolute address of the position table, stored in .data
 };
 
 struct Fixup {

@@ -1,5 +1,6 @@
 // The code buffer's state (machine code, labels, fixups) and the label operations.
 #include "codegen/encoder.h"
+#include "codegen/source_map.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
 
@@ -15,6 +16,7 @@ void resetEncoder() {
   labelTable = OffsetTable();
   labelFixups.clear();
   codeFixups.clear();
+  resetSourceMap();  // it describes codeBuf
 }
 
 void defineLabel(const char* name) {

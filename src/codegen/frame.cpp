@@ -17,6 +17,7 @@
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
+#include "codegen/source_map.h"
 #include "platform/round_up.h"
 
 namespace sop {
@@ -238,16 +239,25 @@ void generateFunction(const IrFunction& fn) {
   frameRecords.push_back(FrameRecord{fn.name, codeLength(), codeLength(), codeLength(),
                                      cg.savedIntCount, cg.savedXmmCount, cg.frameSize});
   defineLabel(fn.name);
+  beginSourceFunction(fn);
+  // The prologue belongs to the function's head, where a stack overflow on entry is reported.
+  if (fn.symbol >= 0) noteSourceNode(symbolAt(fn.symbol).declNode);
   emitPrologue(fn);
   cg.raxTemp = -1;
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = -1;
   cg.skipStoreTemp = -1;
-  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) selectInstruction(i);
+  // Functions built by hand (tests) carry no positions.
+  bool positioned = fn.instrNodes.size() == fn.instrs.size();
+  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+    if (positioned && canStopAt(fn.instrs[i])) noteSourceNode(fn.instrNodes[i]);
+    selectInstruction(i);
+  }
   // Lowered functions always end with 반환; without one, control would run on into the next
   // function's code.
   if (fn.instrs.empty() || fn.instrs.back().op != IrOp::반환) lowerReturn(IrInstr{IrOp::반환});
   frameRecords.back().codeEnd = codeLength();
+  endSourceFunction();
   cg.fn = nullptr;
 }
 

@@ -54,6 +54,8 @@ int runCompiler(const std::vector<std::string>& args) {
   PhaseReport report(options.timeReport);
   report.begin("읽기·구문 (parse)");
   findStdlibRoot();
+  libraryRoot = stdlibRoot;
+  programRoot = directoryOf(*options.sourcePath);
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";
   requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
   loadSourceFile(stdlibPath);     // the library's declarations come first

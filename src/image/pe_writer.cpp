@@ -2,7 +2,10 @@
 // byte is written, and the file is filled front to back and written in one piece.
 #include "image/pe_writer.h"
 
+#include <cstring>
+
 #include "image/imports.h"
+#include "image/position_table.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
@@ -131,26 +134,29 @@ void resolveCodeFixups(const ImageLayout& image, const RdataLayout& rdata) {
   }
 }
 
-// Absolute 64-bit addresses in `.data`.
-void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata) {
+// Absolute 64-bit addresses in `.data`. Without a position table its global stays 0.
+void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata,
+                       int64_t positionTableRva) {
   for (const Fixup& fixup : dataFixups) {
     int64_t rva;
     if (fixup.kind == FixupSwapEntry)
       rva = textRva + tableEntry(labelTable, fixup.name, "함수 라벨");
     else if (fixup.kind == FixupString)
       rva = image.rdataRva + stringOffset(rdata, fixup.addend);
+    else if (fixup.kind == FixupPositionTable)
+      rva = positionTableRva;
     else
       internalError("데이터에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
-    patchU64(dataBuf, fixup.position, imageBase + static_cast<uint64_t>(rva));
+    patchU64(dataBuf, fixup.position, rva ? imageBase + static_cast<uint64_t>(rva) : 0);
   }
 }
 
 // ---- Headers ----
 
-void putCoffHeader(ByteBuf& file) {
+void putCoffHeader(ByteBuf& file, int64_t sectionCount) {
   putRecord(file, CoffHeader{
                       .machine = 0x8664,
-                      .numberOfSections = 3,
+                      .numberOfSections = static_cast<uint16_t>(sectionCount),
                       .timeDateStamp = 0,
                       .pointerToSymbolTable = 0,
                       .numberOfSymbols = 0,
@@ -222,12 +228,12 @@ void putSectionHeader(ByteBuf& file, const char* name, int64_t length, int64_t r
 }
 
 void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdata,
-                int64_t entryOffset) {
+                int64_t entryOffset, const std::vector<ExtraSection>& extras) {
   putBytes(file, "MZ", 2);
   padTo(file, 0x3C);
   putU32(file, kPeSignatureOffset);
   putBytes(file, "PE\0\0", 4);
-  putCoffHeader(file);
+  putCoffHeader(file, 3 + static_cast<int64_t>(extras.size()));
   putOptionalHeader(file, image, rdata, entryOffset);
   putSectionHeader(file, ".text", image.codeLength, textRva, image.textRaw, sizeOfHeaders,
                    kTextCharacteristics);
@@ -235,6 +241,9 @@ void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdat
                    image.rdataFileOffset, kRdataCharacteristics);
   putSectionHeader(file, ".data", image.dataLength, image.dataRva, image.dataRaw,
                    image.dataFileOffset, kDataCharacteristics);
+  for (const ExtraSection& extra : extras)
+    putSectionHeader(file, extra.name, extra.bytes.length, extra.rva, extra.raw, extra.fileOffset,
+                     extra.characteristics);
   padTo(file, sizeOfHeaders);
 }
 
@@ -242,7 +251,39 @@ void putSection(ByteBuf& file, const ByteBuf& section, int64_t fileOffset, int64
   putBytes(file, section.data, section.length);
   padTo(file, fileOffset + rawSize);
 }
+
+// Every header must fit before the first section's bytes.
+constexpr int64_t kMaxExtraSections = (sizeOfHeaders - kSectionHeadersOffset) / 40 - 3;
+
+// The sections about the code, in the order they follow `.data`.
+std::vector<ExtraSection> buildExtraSections() {
+  std::vector<ExtraSection> extras;
+  ByteBuf positions = buildPositionTable();
+  if (positions.length > 0)
+    extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
+  if (static_cast<int64_t>(extras.size()) > kMaxExtraSections)
+    internalError("구역이 너무 많습니다: %lld", static_cast<long long>(extras.size()));
+  return extras;
+}
+
+int64_t extraSectionRva(const std::vector<ExtraSection>& extras, const char* name) {
+  for (const ExtraSection& extra : extras)
+    if (std::strcmp(extra.name, name) == 0) return extra.rva;
+  return 0;
+}
 }  // namespace
+
+void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras) {
+  int64_t rva = image.sizeOfImage;
+  for (ExtraSection& extra : extras) {
+    extra.rva = rva;
+    extra.raw = roundUp(extra.bytes.length, fileAlignment);
+    extra.fileOffset = image.fileSize;
+    image.fileSize += extra.raw;
+    rva = roundUp(rva + extra.bytes.length, sectionAlignment);
+    image.sizeOfImage = rva;
+  }
+}
 
 ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength) {
   ImageLayout image{};
@@ -270,20 +311,23 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata);
   int64_t dataLength = dataBuf.length > 0 ? dataBuf.length : kEmptyDataSize;
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength);
+  std::vector<ExtraSection> extras = buildExtraSections();
+  placeExtraSections(image, extras);
   if (image.sizeOfImage > maxImageSize) {
     fatalExit(1, formatText("오류: 실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다\n",
                             static_cast<long long>(maxImageSize)));
   }
 
   resolveCodeFixups(image, rdata);
-  resolveDataFixups(image, rdata);
+  resolveDataFixups(image, rdata, extraSectionRva(extras, ".srcmap"));
   if (dataBuf.length == 0) putZeros(dataBuf, kEmptyDataSize);
 
   reserve(file, image.fileSize - file.length);
-  putHeaders(file, image, rdata, entryOffset);
+  putHeaders(file, image, rdata, entryOffset, extras);
   putSection(file, codeBuf, sizeOfHeaders, image.textRaw);
   putSection(file, rdataBuf, image.rdataFileOffset, image.rdataRaw);
   putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
+  for (const ExtraSection& extra : extras) putSection(file, extra.bytes, extra.fileOffset, extra.raw);
 }
 
 bool writeImage(const std::string& path) {

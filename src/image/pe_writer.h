@@ -51,6 +51,22 @@ struct ImageLayout {
 
 ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength);
 
+// A section after `.data`: read-only data about the code that no instruction refers to (the
+// position table, unwind data). Placing them last moves no address of the first three
+// sections, so the code, `.rdata` and `.data` are the same with and without them.
+struct ExtraSection {
+  const char* name;
+  ByteBuf bytes;
+  uint32_t characteristics;
+  int64_t rva = 0;
+  int64_t raw = 0;
+  int64_t fileOffset = 0;
+};
+
+// Gives each extra section its address and file offset behind `.data` and grows the size of
+// the image and of the file by them.
+void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras);
+
 // Where everything in `.rdata` lies, as offsets from its start.
 struct RdataLayout {
   std::vector<int64_t> stringOffsets;  // per string literal

@@ -9,8 +9,10 @@
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
+#include "codegen/source_map.h"
 #include "image/imports.h"
 #include "image/pe_writer.h"
+#include "image/position_table.h"
 #include "lexer/diagnostics.h"
 #include "platform/round_up.h"
 #include "platform/settings.h"
@@ -36,6 +38,13 @@ void resolveFunctionFixups() {
 }
 
 void putGlobalValue(const Symbol& g, TypeId type, int64_t offset) {
+  if (std::strcmp(g.name, positionTableGlobal) == 0 && typeSize(type) == 8) {
+    // The library reads the position table through this global; the writer stores the
+    // table's address here.
+    dataFixups.push_back(Fixup{offset, FixupPositionTable, nullptr, 0});
+    putZeros(dataBuf, 8);
+    return;
+  }
   switch (g.initKind) {
     case kInitString:
       // The writer stores the literal's absolute address here.

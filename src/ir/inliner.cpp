@@ -106,10 +106,16 @@ void inlineInto(int64_t caller,
                 const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
   IrModule& m = irModule();
   std::vector<IrInstr> old = std::move(m.functions[caller].instrs);
+  std::vector<NodeId> oldNodes = std::move(m.functions[caller].instrNodes);
   m.functions[caller].instrs.clear();
+  m.functions[caller].instrNodes.clear();
   irState.current = caller;
   irState.inlinedLocalCounter = 0;
-  for (const IrInstr& in : old) {
+  for (size_t k = 0; k < old.size(); k++) {
+    const IrInstr& in = old[k];
+    // An expanded body keeps the position of the call it replaces: a fault inside it is
+    // reported at the caller's line.
+    SourceNodeScope at(k < oldNodes.size() ? oldNodes[k] : kNoNode);
     int64_t callee = isDirectInternalCall(in) ? findInlinable(in, caller, byName) : -1;
     if (callee >= 0)
       expandCall(in, m.functions[callee]);

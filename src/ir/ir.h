@@ -95,6 +95,10 @@ struct IrFunction {
   SymbolId symbol = -1;
   const char* name = nullptr;
   std::vector<IrInstr> instrs;   // always ends with a 반환 without a value
+  // Per instruction, the syntax node it was lowered from (-1: none), so that the code
+  // generator can map machine code back to source positions. Kept beside `instrs` rather
+  // than in IrInstr: only the position table reads it. Empty for functions built by hand.
+  std::vector<NodeId> instrNodes;
   std::vector<TypeId> tempTypes;
   int64_t labelCounter = 0;
   // The hidden result parameter (if any), the parameters, then every local of the body.
@@ -138,6 +142,10 @@ struct IrState {
   // The current function's instructions grow in this buffer, which keeps its capacity from
   // function to function; endFunction leaves the function an exact-size copy.
   std::vector<IrInstr> scratchInstrs;
+  std::vector<NodeId> scratchNodes;
+  // The node that appended instructions are attributed to: the innermost statement or
+  // expression being lowered, or the call an inlined body replaces.
+  NodeId currentNode = -1;
 };
 
 extern IrState irState;
@@ -160,6 +168,18 @@ const char* newLabel(const char* base);
 int64_t internString(std::string_view text);
 
 void appendInstr(const IrInstr& instr);
+
+// Sets irState.currentNode for its lifetime (lowering nests these by statement and expression).
+class SourceNodeScope {
+ public:
+  explicit SourceNodeScope(NodeId id) : saved_(irState.currentNode) { irState.currentNode = id; }
+  ~SourceNodeScope() { irState.currentNode = saved_; }
+  SourceNodeScope(const SourceNodeScope&) = delete;
+  SourceNodeScope& operator=(const SourceNodeScope&) = delete;
+
+ private:
+  NodeId saved_;
+};
 
 // The value-producing appends return their result temp, a new temp of `type`.
 Temp emitConst(TypeId type, int64_t value, bool wideLiteral = false);

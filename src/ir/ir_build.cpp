@@ -23,7 +23,9 @@ int64_t beginFunction(SymbolId symbol, const char* name) {
   irState.module.functions.push_back(std::move(function));
   irState.current = static_cast<int64_t>(irState.module.functions.size()) - 1;
   irState.scratchInstrs.clear();
+  irState.scratchNodes.clear();
   irState.module.functions.back().instrs.swap(irState.scratchInstrs);
+  irState.module.functions.back().instrNodes.swap(irState.scratchNodes);
   return irState.current;
 }
 
@@ -40,6 +42,10 @@ void endFunction() {
   std::vector<IrInstr> exact(instrs.begin(), instrs.end());
   instrs.swap(exact);
   if (exact.capacity() > irState.scratchInstrs.capacity()) irState.scratchInstrs.swap(exact);
+  std::vector<NodeId>& nodes = irState.module.functions[irState.current].instrNodes;
+  std::vector<NodeId> exactNodes(nodes.begin(), nodes.end());
+  nodes.swap(exactNodes);
+  if (exactNodes.capacity() > irState.scratchNodes.capacity()) irState.scratchNodes.swap(exactNodes);
   irState.current = -1;
 }
 
@@ -81,12 +87,17 @@ int64_t internString(std::string_view text) {
   return index;
 }
 
-void appendInstr(const IrInstr& instr) { currentFunction().instrs.push_back(instr); }
+void appendInstr(const IrInstr& instr) {
+  IrFunction& f = currentFunction();
+  f.instrs.push_back(instr);
+  f.instrNodes.push_back(irState.currentNode);
+}
 
 namespace {
 IrInstr& append(IrOp op) {
   IrFunction& f = currentFunction();
   f.instrs.push_back(IrInstr{op});
+  f.instrNodes.push_back(irState.currentNode);
   return f.instrs.back();
 }
 

@@ -93,6 +93,8 @@ std::string verify(const IrFunction& f, std::unordered_set<std::string_view>& pr
     if (t < 0) return check.fail(0, "임시값의 타입이 없습니다"), check.fault;
   if (f.paramCount < 0 || f.paramCount > static_cast<int64_t>(f.locals.size()))
     return check.fail(0, "paramCount가 지역 목록보다 큽니다"), check.fault;
+  if (!f.instrNodes.empty() && f.instrNodes.size() != f.instrs.size())
+    return check.fail(0, "명령과 그 구문 위치의 수가 다릅니다"), check.fault;
   if (f.instrs.empty() || f.instrs.back().op != IrOp::반환 || f.instrs.back().a != kNoTemp)
     return check.fail(f.instrs.size(), "값 없는 반환으로 끝나지 않습니다"), check.fault;
   for (size_t i = 0; i < f.instrs.size(); i++)

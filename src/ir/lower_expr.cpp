@@ -151,6 +151,7 @@ Temp lowerCondition(NodeId id) {
 
 Temp lowerExpr(NodeId id) {
   const Node& n = node(id);
+  SourceNodeScope at(id);
   switch (n.kind) {
     case NodeKind::IntLit: return lowerIntLit(n);
     case NodeKind::RealLit: return lowerRealLit(n);

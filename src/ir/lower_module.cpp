@@ -62,6 +62,8 @@ void lowerFunction(SymbolId function) {
   const Symbol sym = symbolAt(function);
   const TypeRecord type = typeAt(sym.type);
   beginFunction(function, sym.name);
+  // The prologue and the closing 반환 belong to the function's head.
+  SourceNodeScope head(sym.declNode);
   IrFunction& f = currentFunction();
   f.paramCount = sym.paramCount;
   f.isVariadic = type.isVariadic != 0;
@@ -95,6 +97,7 @@ void lowerModule() {
   // The buffer that the functions grew in is as large as the largest function was; the
   // module is complete, so it goes back before the dump or the code generator needs room.
   std::vector<IrInstr>().swap(irState.scratchInstrs);
+  std::vector<NodeId>().swap(irState.scratchNodes);
 }
 
 }  // namespace sop

@@ -200,6 +200,7 @@ void lowerBlock(NodeId block) {
 
 void lowerStatement(NodeId id) {
   const Node& n = node(id);
+  SourceNodeScope at(id);
   switch (n.kind) {
     case NodeKind::VarDecl: lowerVarDecl(n); break;
     case NodeKind::Block: lowerBlock(id); break;

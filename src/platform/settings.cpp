@@ -5,11 +5,15 @@ namespace sop {
 bool hotSwap = false;
 int64_t peSubsystem = 3;
 bool collectRisks = false;
+std::string libraryRoot;
+std::string programRoot;
 
 void resetSettings() {
   hotSwap = false;
   peSubsystem = 3;
   collectRisks = false;
+  libraryRoot.clear();
+  programRoot.clear();
 }
 
 }  // namespace sop

@@ -1,0 +1,62 @@
+// The source map is one entry per change of position, not per instruction: a statement's
+// code usually shares one line and column for many instructions.
+#include "codegen/source_map.h"
+
+#include <cstring>
+
+#include "codegen/codegen.h"
+#include "codegen/encoder.h"
+#include "parser/node.h"
+
+namespace sop {
+
+SourceMap sourceMap;
+
+void resetSourceMap() { sourceMap = SourceMap(); }
+
+bool canStopAt(const IrInstr& in) {
+  switch (in.op) {
+    case IrOp::적재: case IrOp::저장:
+      // A variable's own frame slot is always there.
+      return in.a < 0 || tempFacts(in.a).foldedLocal < 0;
+    case IrOp::복사메모리: case IrOp::호출: case IrOp::가변인자:
+      return true;
+    case IrOp::이항:
+      return in.name && (std::strcmp(in.name, "sdiv") == 0 || std::strcmp(in.name, "udiv") == 0 ||
+                         std::strcmp(in.name, "srem") == 0 || std::strcmp(in.name, "urem") == 0);
+    default:
+      return false;
+  }
+}
+
+void beginSourceFunction(const IrFunction& fn) {
+  int64_t file = -1;
+  if (fn.symbol >= 0 && symbolAt(fn.symbol).declNode >= 0)
+    file = node(symbolAt(fn.symbol).declNode).fileIndex;
+  sourceMap.functions.push_back(CodeFunction{fn.name, file, codeLength(), codeLength(),
+                                             static_cast<int64_t>(sourceMap.lines.size()), 0});
+}
+
+void noteSourceNode(NodeId id) {
+  if (id < 0 || sourceMap.functions.empty()) return;
+  CodeFunction& f = sourceMap.functions.back();
+  const Node& n = node(id);
+  CodeLine here{codeLength(), n.line, n.column};
+  if (f.lineCount > 0) {
+    CodeLine& last = sourceMap.lines.back();
+    if (last.line == here.line && last.column == here.column) return;
+    // The instruction before emitted no code: its position never applies.
+    if (last.offset == here.offset) {
+      last = here;
+      return;
+    }
+  }
+  sourceMap.lines.push_back(here);
+  f.lineCount++;
+}
+
+void endSourceFunction() {
+  if (!sourceMap.functions.empty()) sourceMap.functions.back().end = codeLength();
+}
+
+}  // namespace sop

@@ -1,0 +1,115 @@
+#include "image/position_table.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codegen/encoder.h"
+#include "codegen/source_map.h"
+#include "image/pe_writer.h"
+#include "parser/node.h"
+#include "platform/settings.h"
+
+namespace sop {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4C504F53;  // "SOPL"
+constexpr int64_t kHeaderSize = 32;
+constexpr int64_t kFunctionRecordSize = 16;
+
+void putUleb(ByteBuf& buf, uint64_t v) {
+  do {
+    uint8_t byte = v & 0x7F;
+    v >>= 7;
+    putU8(buf, v ? byte | 0x80 : byte);
+  } while (v);
+}
+
+void putSleb(ByteBuf& buf, int64_t v) {
+  while (true) {
+    uint8_t byte = v & 0x7F;
+    v >>= 7;  // arithmetic shift
+    bool done = (v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40));
+    putU8(buf, done ? byte : byte | 0x80);
+    if (done) return;
+  }
+}
+
+// Names go after everything else; their offsets are known only then, so the fields that
+// hold them are patched.
+struct NamePatch {
+  int64_t field;
+  const char* text;
+};
+
+}  // namespace
+
+namespace {
+bool startsWith(const std::string& path, const std::string& prefix) {
+  return !prefix.empty() && path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+const char* positionFileName(int64_t fileIndex) {
+  const std::vector<std::string>& paths = sourceFilePaths();
+  if (fileIndex < 0 || fileIndex >= static_cast<int64_t>(paths.size())) return "";
+  const std::string& path = paths[static_cast<size_t>(fileIndex)];
+  // The longer prefix first: the library may lie below the program's folder.
+  const std::string& first = libraryRoot.size() >= programRoot.size() ? libraryRoot : programRoot;
+  const std::string& second = &first == &libraryRoot ? programRoot : libraryRoot;
+  if (startsWith(path, first)) return path.c_str() + first.size();
+  if (startsWith(path, second)) return path.c_str() + second.size();
+  return path.c_str();
+}
+
+ByteBuf buildPositionTable() {
+  ByteBuf table = newByteBuf();
+  const std::vector<CodeFunction>& functions = sourceMap.functions;
+  if (functions.empty()) return table;
+  int64_t fileCount = static_cast<int64_t>(sourceFilePaths().size());
+  int64_t functionCount = static_cast<int64_t>(functions.size());
+  int64_t fileTable = kHeaderSize + kFunctionRecordSize * functionCount;
+  std::vector<NamePatch> names;
+
+  putU32(table, kMagic);
+  putU32(table, static_cast<uint64_t>(functionCount));
+  putU32(table, static_cast<uint64_t>(fileCount));
+  putU32(table, static_cast<uint64_t>(fileTable));
+  putU64(table, imageBase + textRva);
+  putU64(table, imageBase + textRva + static_cast<uint64_t>(codeLength()));
+  for (const CodeFunction& f : functions) {
+    putU32(table, static_cast<uint64_t>(f.start));
+    putU32(table, static_cast<uint64_t>(f.end));
+    names.push_back({table.length, f.name ? f.name : ""});
+    putU32(table, 0);
+    putU32(table, 0);  // lines offset, filled below
+  }
+  for (int64_t i = 0; i < fileCount; i++) {
+    names.push_back({table.length, positionFileName(i)});
+    putU32(table, 0);
+  }
+  for (int64_t k = 0; k < functionCount; k++) {
+    const CodeFunction& f = functions[k];
+    patchU32(table, kHeaderSize + kFunctionRecordSize * k + 12, static_cast<uint64_t>(table.length));
+    putUleb(table, static_cast<uint64_t>(f.fileIndex + 1));
+    putUleb(table, static_cast<uint64_t>(f.lineCount));
+    int64_t offset = f.start;
+    int64_t line = 0;
+    for (int64_t i = f.firstLine; i < f.firstLine + f.lineCount; i++) {
+      const CodeLine& entry = sourceMap.lines[i];
+      putUleb(table, static_cast<uint64_t>(entry.offset - offset));
+      putSleb(table, entry.line - line);
+      putUleb(table, static_cast<uint64_t>(entry.column));
+      offset = entry.offset;
+      line = entry.line;
+    }
+  }
+  for (const NamePatch& name : names) {
+    patchU32(table, name.field, static_cast<uint64_t>(table.length));
+    putBytes(table, name.text, static_cast<int64_t>(std::strlen(name.text)) + 1);
+  }
+  return table;
+}
+
+}  // namespace sop
