@@ -63,15 +63,16 @@ bool isCastTarget(int64_t i) {
 }
 
 // Two sentences run together (`값을 출력하다 반환 0.`) show as a statement keyword or a
-// type word inside one statement.
+// type word inside one statement. The depth counts from the statement's first token, which
+// may itself open a bracket: in `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
 void checkMissingPeriod(int64_t start, int64_t end) {
   int64_t depth = 0;
-  for (int64_t i = start + 1; i < end; ++i) {
+  for (int64_t i = start; i < end; ++i) {
     if (isOpener(i)) {
       ++depth;
     } else if (isCloser(i)) {
       --depth;
-    } else if (depth == 0 && isKind(i, TokenKind::Keyword)) {
+    } else if (i > start && depth == 0 && isKind(i, TokenKind::Keyword)) {
       std::string_view text = tokenText(i);
       bool typeWord = isBuiltinTypeWord(text);
       if ((isOneOf(text, kStatementKeywords) || typeWord) && !(typeWord && isCastTarget(i))) {

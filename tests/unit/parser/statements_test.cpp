@@ -337,6 +337,29 @@ TEST(Statements, Errors) {
   for (const Case& c : cases) EXPECT_EQ(test::statementError(c.source), c.error) << c.source;
 }
 
+// The missing-period guard counts brackets from the statement's first token: a type word
+// inside 크기(…) is not the start of a new sentence even when the statement opens with `(`,
+// and one at depth 0 after a leading bracket still is.
+TEST(Statements, MissingPeriodGuardCountsFromTheFirstBracket) {
+  const char* accepted[] = {
+      "(a * 2) != 크기(부호없는 긴정수) 이면 { }",
+      "(p) 에 크기(긴정수) 를 t_더하다.",
+      "(p >= 1) 그리고 크기(실수[2]) 이면 { }",
+      "(a) 동안 { }",
+  };
+  for (const char* source : accepted) EXPECT_EQ(test::statementError(source), "no error") << source;
+  struct Case {
+    const char* source;
+    std::string error;
+  } rejected[] = {
+      {"(a * 2) != 4 이면 정수 b = 1 { }", test::at2(17, "문장 끝에 '.' 필요 — '정수' 앞에서 문장이 끝나야 합니다")},
+      {"(p) 에 1 를 더하다 반환 0.", test::at2(15, "문장 끝에 '.' 필요 — '반환' 앞에서 문장이 끝나야 합니다")},
+      {"(f(x)) 동안 계속 { }", test::at2(11, "문장 끝에 '.' 필요 — '계속' 앞에서 문장이 끝나야 합니다")},
+      {"(a)[크기(정수)] = 1 문자 c = 2.", test::at2(17, "문장 끝에 '.' 필요 — '문자' 앞에서 문장이 끝나야 합니다")},
+  };
+  for (const Case& c : rejected) EXPECT_EQ(test::statementError(c.source), c.error) << c.source;
+}
+
 TEST(Statements, TypeNameStartsADeclaration) {
   EXPECT_EQ(test::statementError("점 을 출력하다.", "묶음 점은 정수 x.\n"),
             test::at(3, 3, "변수 이름이 필요합니다 — '을'이(가) 있습니다"));
