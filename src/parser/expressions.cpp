@@ -160,21 +160,11 @@ NodeId parseConversion() {
 
 // A `:` at depth 0 before the closing bracket, with no `?` before it, makes `a[…]` a slice.
 bool bracketHoldsSlice() {
-  int64_t depth = 0;
-  for (int64_t i = parser.cursor; i < parser.limit; ++i) {
-    const Token& t = tokenAt(i);
-    if (t.kind == TokenKind::SentenceEnd || t.kind == TokenKind::EndOfFile) return false;
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      if (depth-- == 0) return false;
-    } else if (depth == 0 && isPunct(i, "?")) {
-      return false;
-    } else if (depth == 0 && isPunct(i, ":")) {
-      return true;
-    }
-  }
-  return false;
+  int64_t at = scanAtDepth0(
+      parser.cursor, parser.limit,
+      [](int64_t i) { return isCloser(i) || isPunct(i, "?") || isPunct(i, ":"); },
+      FullStop::EndsScan);
+  return at >= 0 && isPunct(at, ":");
 }
 
 // 식[색인] | 식[시작:끝]  (either end may be left out)
@@ -262,16 +252,9 @@ NodeId parseExprWithin(int64_t start, int64_t end) {
 // Tokens left over after the expression are reported by the argument loop of parseCall.
 CallArg parseCallArg() {
   int64_t start = parser.cursor;
-  int64_t end = start, depth = 0;
-  for (; end < parser.limit; ++end) {
-    if (isOpener(end)) {
-      ++depth;
-    } else if (isCloser(end)) {
-      if (depth-- == 0) break;
-    } else if (depth == 0 && isPunct(end, ",")) {
-      break;
-    }
-  }
+  int64_t end = scanAtDepth0(start, parser.limit,
+                             [](int64_t i) { return isCloser(i) || isPunct(i, ","); });
+  if (end < 0) end = parser.limit;
   if (end > start && isParticleTok(end - 1)) {
     const char* role = roleOf(tokenText(end - 1));
     if (isNonArgumentRole(role)) {

@@ -12,17 +12,9 @@ bool isVerbWordAt(int64_t i) {
 
 // The `부터` word (written alone or attached: `1부터`, `n부터`) at depth 0 before `close`.
 int64_t findFromWord(int64_t close) {
-  int64_t depth = 0;
-  for (int64_t i = parser.cursor; i < close; ++i) {
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      --depth;
-    } else if (depth == 0 && isKind(i, TokenKind::Word) && endsWith(tokenText(i), "부터")) {
-      return i;
-    }
-  }
-  return -1;
+  return scanAtDepth0(parser.cursor, close, [](int64_t i) {
+    return isKind(i, TokenKind::Word) && endsWith(tokenText(i), "부터");
+  });
 }
 
 // Cuts `suffix` off word `i` for good (`n까지` becomes `n`) and returns the end of the range

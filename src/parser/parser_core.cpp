@@ -67,36 +67,24 @@ bool isBrace(const Token& t, char brace) {
 StatementEnd findStatementEnd() {
   // The statement may run past a narrowed limit: its end is looked for in the whole list.
   auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
-  int64_t depth = 0;
-  for (int64_t i = parser.cursor; i < size; ++i) {
+  int64_t at = scanAtDepth0(parser.cursor, size, [](int64_t i) {
     const Token& t = tokenAt(i);
-    if (t.kind == TokenKind::EndOfFile) break;
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      if (depth == 0) errorAtToken(i, "짝이 맞지 않는 '%s'", t.text);
-      --depth;
-    } else if (depth == 0) {
-      if (t.kind == TokenKind::SentenceEnd) return {i, false};
-      if (isBrace(t, '{')) return {i, true};
-      if (isBrace(t, '}')) break;
-    }
-  }
-  errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
+    return t.kind == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
+  });
+  if (at >= 0 && isCloser(at)) errorAtToken(at, "짝이 맞지 않는 '%s'", tokenAt(at).text);
+  if (at < 0 || isBrace(tokenAt(at), '}')) errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
+  return {at, isBrace(tokenAt(at), '{')};
 }
 
 int64_t findAtDepth0OrNone(std::string_view text) {
   auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
-  int64_t depth = 0;
-  for (int64_t i = parser.cursor; i < size; ++i) {
-    const Token& t = tokenAt(i);
-    if (t.kind == TokenKind::EndOfFile || t.kind == TokenKind::SentenceEnd) return -1;
-    if (t.kind != TokenKind::Punctuator) continue;
-    if (depth == 0 && text == t.text) return i;
-    if (isOpener(i)) ++depth;
-    if (isCloser(i)) --depth;
-  }
-  return -1;
+  return scanAtDepth0(
+      parser.cursor, size,
+      [text](int64_t i) {
+        const Token& t = tokenAt(i);
+        return t.kind == TokenKind::Punctuator && text == t.text;
+      },
+      FullStop::EndsScan);
 }
 
 int64_t findAtDepth0(std::string_view text) {
@@ -108,15 +96,9 @@ int64_t findAtDepth0(std::string_view text) {
 }
 
 int64_t matchingClose(int64_t open) {
-  int64_t depth = 0;
-  for (int64_t i = open; i < parser.limit; ++i) {
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i) && --depth == 0) {
-      return i;
-    }
-  }
-  errorAtToken(open, "괄호가 닫히지 않았습니다");
+  int64_t close = scanAtDepth0(open + 1, parser.limit, isCloser);
+  if (close < 0) errorAtToken(open, "괄호가 닫히지 않았습니다");
+  return close;
 }
 
 // ---- Sub-range parsing --------------------------------------------------------------

@@ -130,6 +130,37 @@ inline bool isCloser(int64_t i) {
   return t.kind == TokenKind::Punctuator && (t.text[0] == ')' || t.text[0] == ']') && !t.text[1];
 }
 
+// How a scan treats a full stop: the search for a statement's end is offered the one at depth 0
+// and looks past those inside brackets; a search that must stay within one sentence ends at
+// any full stop.
+enum class FullStop { Offered, EndsScan };
+
+// The bracket scanner every depth-0 search of the parser is built on. It walks the tokens
+// start..end-1 keeping the bracket depth counted from `start` itself (a statement that opens
+// with `(` is inside that bracket until its `)`), and returns the first token at depth 0 for
+// which `stop(i)` holds. A closer that no opener since `start` accounts for stands at depth 0
+// and is offered to `stop`, so a search inside a bracket can end at the bracket's own closer;
+// if `stop` passes it, the region being searched has ended and the scan returns -1. It also
+// returns -1 at `end` and at the end of the file.
+template <typename Stop>
+int64_t scanAtDepth0(int64_t start, int64_t end, Stop stop,
+                     FullStop fullStop = FullStop::Offered) {
+  int64_t depth = 0;
+  for (int64_t i = start; i < end; ++i) {
+    TokenKind kind = tokenAt(i).kind;
+    if (kind == TokenKind::EndOfFile) return -1;
+    if (kind == TokenKind::SentenceEnd && fullStop == FullStop::EndsScan) return -1;
+    if (depth > 0 && isCloser(i)) {
+      --depth;
+      continue;
+    }
+    if (depth == 0 && stop(i)) return i;
+    if (isCloser(i)) return -1;
+    if (isOpener(i)) ++depth;
+  }
+  return -1;
+}
+
 // ---- Sub-range parsing --------------------------------------------------------------
 
 NodeId parseExprRange(int64_t start, int64_t end);

@@ -30,17 +30,7 @@ bool isAssignOperator(int64_t i) {
 
 // The first assignment operator at bracket depth 0 in start..end-1, or -1.
 int64_t findAssignOperator(int64_t start, int64_t end) {
-  int64_t depth = 0;
-  for (int64_t i = start; i < end; ++i) {
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      --depth;
-    } else if (depth == 0 && isAssignOperator(i)) {
-      return i;
-    }
-  }
-  return -1;
+  return scanAtDepth0(start, end, isAssignOperator);
 }
 
 NodeId makeAssign(int64_t start, int64_t op, int64_t end) {
@@ -62,23 +52,23 @@ bool isCastTarget(int64_t i) {
   return isKind(before, TokenKind::Word) && word.size() > 3 && endsWith(word, "로");
 }
 
+// A statement keyword or a type word (not the target of a conversion) after a statement's
+// first token shows two sentences run together.
+bool startsAnotherSentence(int64_t i) {
+  if (!isKind(i, TokenKind::Keyword)) return false;
+  std::string_view text = tokenText(i);
+  bool typeWord = isBuiltinTypeWord(text);
+  return (isOneOf(text, kStatementKeywords) || typeWord) && !(typeWord && isCastTarget(i));
+}
+
 // Two sentences run together (`값을 출력하다 반환 0.`) show as a statement keyword or a
-// type word inside one statement. The depth counts from the statement's first token, which
-// may itself open a bracket: in `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
+// type word at depth 0 inside one statement. The depth counts from the statement's first
+// token, which may itself open a bracket: in `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
 void checkMissingPeriod(int64_t start, int64_t end) {
-  int64_t depth = 0;
-  for (int64_t i = start; i < end; ++i) {
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      --depth;
-    } else if (i > start && depth == 0 && isKind(i, TokenKind::Keyword)) {
-      std::string_view text = tokenText(i);
-      bool typeWord = isBuiltinTypeWord(text);
-      if ((isOneOf(text, kStatementKeywords) || typeWord) && !(typeWord && isCastTarget(i))) {
-        errorAtToken(i, "문장 끝에 '.' 필요 — '%s' 앞에서 문장이 끝나야 합니다", text.data());
-      }
-    }
+  int64_t at =
+      scanAtDepth0(start, end, [start](int64_t i) { return i > start && startsAnotherSentence(i); });
+  if (at >= 0) {
+    errorAtToken(at, "문장 끝에 '.' 필요 — '%s' 앞에서 문장이 끝나야 합니다", tokenText(at).data());
   }
 }
 

@@ -31,7 +31,9 @@ bool isTypeStart(int64_t i) {
   }
 }
 
-// A bracket group followed by 은/는 is a function header `[…]는`, not a function type.
+// A bracket group followed by 은/는 is a function header `[…]는`, not a function type. Only
+// square brackets count here (unlike the parser's depth-0 scans): a stray parenthesis in a
+// broken type then still leaves the group a type, and the error is about the type.
 bool isFunctionTypeBracket(int64_t i) {
   auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
   int64_t depth = 0;

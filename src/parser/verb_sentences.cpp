@@ -81,16 +81,12 @@ void parseVerbSentence(int64_t start, int64_t end, ChildList& out) {
   if (!endsWith(lastWord, "다")) {
     errorAtToken(last, "문장은 '-다'로 끝나야 합니다 — '%s'이(가) 있습니다", lastWord.data());
   }
-  int64_t depth = 0, segmentStart = start;
-  for (int64_t i = start; i < end; ++i) {
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      --depth;
-    } else if (i == last || (depth == 0 && isVerbAt(i, last))) {
-      out.push(buildVerbStatement(segmentStart, i));
-      segmentStart = i + 1;
-    }
+  auto endsSegment = [last](int64_t i) { return i == last || isVerbAt(i, last); };
+  for (int64_t segmentStart = start; segmentStart < end;) {
+    int64_t verb = scanAtDepth0(segmentStart, end, endsSegment);
+    if (verb < 0) break;
+    out.push(buildVerbStatement(segmentStart, verb));
+    segmentStart = verb + 1;
   }
 }
 
@@ -99,28 +95,30 @@ void parseVerbSentence(int64_t start, int64_t end, ChildList& out) {
 void parseVerbArgs(int64_t start, int64_t end, ChildList& items) {
   TokenRun borrowed;
   TokenList& run = borrowed.list();
-  int64_t depth = 0;
-  for (int64_t i = start; i < end; ++i) {
+  // The role particle that token `i` (at depth 0) ends its argument with, if any: a particle
+  // written apart, or one attached to a word that does not touch a bracket. 의 joins nouns.
+  auto particleAt = [end](int64_t i) -> std::string_view {
     const Token& t = tokenAt(i);
-    if (isOpener(i)) {
-      ++depth;
-    } else if (isCloser(i)) {
-      --depth;
-    } else if (depth == 0 && t.kind == TokenKind::Particle && std::string_view(t.text) != "의") {
-      if (run.empty()) errorAtToken(i, "조사 '%s' 앞에 인자가 없습니다", t.text);
-      finishArgument(run, t.text, i, items);
-      continue;
-    } else if (depth == 0 && t.kind == TokenKind::Word && !touchesBracket(i, end)) {
-      std::string_view particle = trailingParticle(t.text);
-      if (!particle.empty() && particle != "의") {
-        // The copy stays a Word even when the rest is ASCII or spells a keyword.
-        run.push_back(Token{TokenKind::Word, dropLastBytes(t.text, particle.size()), t.line,
-                            t.column});
-        finishArgument(run, particle, i, items);
-        continue;
-      }
+    std::string_view particle;
+    if (t.kind == TokenKind::Particle) particle = t.text;
+    if (t.kind == TokenKind::Word && !touchesBracket(i, end)) particle = trailingParticle(t.text);
+    return particle == "의" ? std::string_view() : particle;
+  };
+  for (int64_t from = start; from < end;) {
+    int64_t at = scanAtDepth0(from, end, [&](int64_t i) { return !particleAt(i).empty(); });
+    for (int64_t i = from; i < (at < 0 ? end : at); ++i) run.push_back(tokenAt(i));
+    if (at < 0) break;
+    const Token& t = tokenAt(at);
+    std::string_view particle = particleAt(at);
+    if (t.kind == TokenKind::Particle) {
+      if (run.empty()) errorAtToken(at, "조사 '%s' 앞에 인자가 없습니다", t.text);
+    } else {
+      // The copy stays a Word even when the rest is ASCII or spells a keyword.
+      run.push_back(Token{TokenKind::Word, dropLastBytes(t.text, particle.size()), t.line,
+                          t.column});
     }
-    run.push_back(tokenAt(i));
+    finishArgument(run, particle, at, items);
+    from = at + 1;
   }
   if (!run.empty()) finishArgument(run, {}, -1, items);
 }
