@@ -21,8 +21,7 @@ void checkDisplacement(int64_t disp) {
 // the field, whose final value is target - (position + 4).
 void emitFixupField(FixupKind kind, const char* name, int64_t addend) {
   if (kind == FixupLabel) {
-    labelFixups.push_back(Fixup{codeLength(), kind, name, addend});
-    emitU32(0);
+    emitLabelField(name);
     return;
   }
   emitU32(0);

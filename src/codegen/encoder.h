@@ -45,8 +45,8 @@ using OffsetTable = std::unordered_map<std::string_view, int64_t>;
 // ---- State of the code buffer: one place, made new by resetEncoder. ----
 
 extern ByteBuf codeBuf;                 // offset 0 = first byte of .text
-extern OffsetTable labelTable;          // label name -> offset in codeBuf, program-wide
-extern std::vector<Fixup> labelFixups;  // FixupLabel fixups, in recording order
+extern OffsetTable labelTable;          // function label -> offset in codeBuf, program-wide
+extern std::vector<Fixup> labelFixups;  // FixupLabel fixups to function labels, in order
 extern std::vector<Fixup> codeFixups;   // every other kind of fixup that lies in codeBuf
 
 void resetEncoder();
@@ -140,13 +140,24 @@ void cvtDoubleToSingle(int dst, int src);
 void cvtSingleToDouble(int dst, int src);
 
 // ---- Labels ----
+//
+// A name that begins with "." is a label of the function being emitted; any other name is a
+// function's entry, known program-wide.
 
-// Maps `name` to the current code length; a second definition is an internal error.
+// Maps `name` to the current code length; a second definition is an internal error. A
+// function label first finishes the labels of the function before it.
 void defineLabel(const char* name);
-// Offset of a defined label, or -1.
+// The rel32 placeholder of a reference to `name` at the current position, patched when the
+// function ends (a local label) or by resolveLabelFixups (a function label).
+void emitLabelField(const char* name);
+// Offset of a defined function label, or of a local label of the current function; else -1.
 int64_t labelOffset(const char* name);
-// Patches every FixupLabel field with target - (position + 4); runs once, after the last
-// function. A label that was never defined is an internal error.
+// Ends the current function: patches every reference to its local labels and forgets them.
+// A referenced label that was never defined is an internal error.
+void finishFunctionLabels();
+// Finishes the last function and patches every FixupLabel field to a function label with
+// target - (position + 4); runs once, after the last function. A label that was never defined
+// is an internal error.
 void resolveLabelFixups();
 
 }  // namespace sop

@@ -65,7 +65,7 @@ TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
   loadRip(r8, FixupGlobal, "전역", 0);         // 4C 8B 05 at 18, field 21
   callSwapSlot("더하기");                      // field 27
   leaRip(rax, FixupFunction, "빼기", 0);       // field 34
-  leaRip(rax, FixupLabel, ".f.몸1", 0);        // a label kind still goes to labelFixups
+  leaRip(rax, FixupLabel, "나누기", 0);        // a function label goes to labelFixups
 
   ASSERT_EQ(codeFixups.size(), 5u);
   const FixupKind kinds[] = {FixupImport, FixupString, FixupGlobal, FixupSwapSlot,
@@ -82,6 +82,27 @@ TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
   EXPECT_STREQ(codeFixups[3].name, "더하기");
   ASSERT_EQ(labelFixups.size(), 1u);
   EXPECT_EQ(labelFixups[0].position, 41);
+}
+
+// Labels that begin with a dot belong to the function being emitted: the jumps to them are
+// patched when the function ends, the names are forgotten then, and only the function labels
+// stay for the calls between functions.
+TEST_F(Labels, LocalLabelsEndWithTheirFunction) {
+  defineLabel("첫째");          // 0
+  jccLabel("e", ".첫째.끝1");   // 0F 84 at 0, field 2
+  callLabel("둘째");            // E8 at 6, field 7
+  defineLabel(".첫째.끝1");     // 11
+  ret();
+  EXPECT_EQ(labelOffset(".첫째.끝1"), 11);
+  EXPECT_EQ(labelFixups.size(), 1u);  // only the call
+  defineLabel("둘째");          // 12: the first function ends here
+  EXPECT_EQ(fieldAt(2), 11 - 6);
+  EXPECT_EQ(labelOffset(".첫째.끝1"), -1);
+  defineLabel(".첫째.끝1");     // the same name again is a new label of this function
+  jmpLabel(".첫째.끝1");        // E9 at 12, field 13
+  resolveLabelFixups();
+  EXPECT_EQ(fieldAt(13), 12 - 17);
+  EXPECT_EQ(fieldAt(7), 12 - 11);
 }
 
 TEST_F(Labels, ResetStartsOver) {
@@ -110,6 +131,22 @@ TEST_F(Labels, InternalErrors) {
     jmpLabel(".f.끝3");
     resolveLabelFixups();
   }, 2, "내부 오류: 라벨 없음: .f.끝3\n");
+  resetEncoder();
+  expectFatal([] {
+    defineLabel(".f.끝1");
+    defineLabel(".f.끝1");
+  }, 2, "내부 오류: 중복 라벨: .f.끝1\n");
+  resetEncoder();
+  expectFatal([] {  // a jump out of its function is a fault of the code generator
+    defineLabel("f");
+    jmpLabel(".f.끝1");
+    defineLabel("g");
+  }, 2, "내부 오류: 라벨 없음: .f.끝1\n");
+  resetEncoder();
+  expectFatal([] {
+    callLabel("없는함수");
+    resolveLabelFixups();
+  }, 2, "내부 오류: 라벨 없음: 없는함수\n");
 }
 
 TEST_F(Labels, MalformedOperandsAreInternalErrors) {
