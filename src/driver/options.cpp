@@ -25,12 +25,16 @@ const char* const helpText =
     "  --dump-ir        타입 IR 을 표준출력으로\n"
     "  --dump-calls     호출 색인 / --dump-risky  바꿔 쓰기 위험 목록\n"
     "  표준 라이브러리(표준/)는 SOP_ROOT, 실행 파일 디렉터리, 현재 디렉터리 순으로 찾습니다.\n"
-    "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n";
+    "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n"
+    "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n";
 
 #undef SOP_USAGE_LINE
 
 namespace {
-enum class Option { DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport };
+enum class Option {
+  DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
+  Rest
+};
 
 struct OptionRow {
   std::string_view text;
@@ -46,6 +50,8 @@ constexpr OptionRow optionTable[] = {
     {"--창", Option::Gui},               {"--gui", Option::Gui},
     {"-o", Option::Output},
     {"--시간", Option::TimeReport},      {"--time-report", Option::TimeReport},
+    {"--실행", Option::Run},             {"--run", Option::Run},
+    {"--", Option::Rest},
 };
 
 const OptionRow* findOption(std::string_view arg) {
@@ -59,6 +65,18 @@ const OptionRow* findOption(std::string_view arg) {
 void takeSourcePath(const std::string& arg, DriverOptions& options) {
   if (options.sourcePath) fatalExit(3, formatText("원본 파일은 하나만 줄 수 있습니다: %s\n", arg.c_str()));
   options.sourcePath = arg;
+}
+
+// "--" belongs to running a program: its arguments follow. Without --실행 it stays the
+// unknown option it always was.
+void checkRunOptions(const DriverOptions& options) {
+  if (options.restGiven && !options.run && !options.test) {
+    fatalExit(3, std::string("알 수 없는 옵션: --\n") + usageLine);
+  }
+  if (options.run && options.test) fatalExit(3, "--실행과 --시험은 함께 쓸 수 없습니다\n");
+  if (options.test && !options.programArgs.empty()) {
+    fatalExit(3, "'--' 뒤의 프로그램 인자는 --실행에만 줄 수 있습니다\n");
+  }
 }
 }  // namespace
 
@@ -91,8 +109,16 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         if (i + 1 == args.size()) fatalExit(3, usageLine);
         options.outputPath = args[++i];
         break;
+      case Option::Run: options.run = true; break;
+      case Option::Test: options.test = true; break;
+      case Option::Rest:
+        options.restGiven = true;
+        options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        i = args.size() - 1;  // the loop ends here
+        break;
     }
   }
+  checkRunOptions(options);
   return std::nullopt;
 }
 

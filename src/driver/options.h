@@ -15,6 +15,10 @@ struct DriverOptions {
   bool dumpCalls = false;                 // --dump-calls
   bool dumpRisky = false;                 // --dump-risky
   bool timeReport = false;                // --시간 / --time-report: phase times on stderr
+  bool run = false;                       // --실행 / --run: run the program once it is built
+  bool test = false;                      // --시험 / --test: run its 시험_ functions instead
+  bool restGiven = false;                 // "--" was given
+  std::vector<std::string> programArgs;   // the arguments after "--", for --실행
 };
 
 extern const char* const kVersion;

@@ -7,6 +7,7 @@
 #include "checker/types.h"
 #include "driver/options.h"
 #include "driver/phase_report.h"
+#include "driver/run_program.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
@@ -49,6 +50,7 @@ int runCompiler(const std::vector<std::string>& args) {
   DriverOptions options;
   if (std::optional<int> exitCode = readOptions(args, options)) return *exitCode;
   if (!options.sourcePath) fatalExit(3, usageLine);
+  bool outputNamed = options.outputPath.has_value();
   if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
 
   PhaseReport report(options.timeReport);
@@ -79,10 +81,15 @@ int runCompiler(const std::vector<std::string>& args) {
 
   report.begin("코드 생성 (codegen)");
   generateProgram();  // machine code of the start stub and every function, .data laid out
+  // A run without -o builds into the temporary folder; the file goes when the run ends.
+  std::optional<TemporaryExecutable> temporary;
+  if (options.run && !outputNamed) options.outputPath = temporary.emplace().path();
   report.begin("이미지 쓰기 (image)");
   if (!writeImage(*options.outputPath))
     reportWithoutPosition("출력 파일을 쓸 수 없습니다: " + *options.outputPath);
-  return finishRun(report);
+  int exitCode = finishRun(report);
+  if (options.run) return runProgramOnce(*options.outputPath, options.programArgs);
+  return exitCode;
 }
 
 }  // namespace sop

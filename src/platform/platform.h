@@ -45,6 +45,30 @@ struct MemoryUse {
   uint64_t peak = 0;
 };
 MemoryUse processMemory();
+// A new empty file of its own in the system's temporary folder, named "sopc-…" + suffix;
+// none when no such file can be made.
+std::optional<std::string> createTemporaryFile(const std::string& suffix);
+// Deletes the file; false when it could not be deleted.
+bool removeFile(const std::string& path);
+
+// How a run of a program that sopc wrote ended.
+struct ProgramRun {
+  bool started = false;  // false: the program could not be started; `failure` says why
+  int exitCode = 0;      // the program's exit code (on Linux: as Wine passes it on)
+  std::string failure;   // a whole message line for standard error, when not started
+};
+// Runs a Windows executable with the arguments and waits for it to end: on Windows directly,
+// elsewhere through Wine ($SOPC_WINE, or wine on the PATH; WINEDEBUG=-all unless set; a
+// UTF-8 locale, so Korean arguments and paths arrive intact). The program reads our standard
+// input. Its standard output and error are ours, or, with `outputFile`, both go in program
+// order into that file (created or truncated). Interrupting the terminal stops the program,
+// not us, so the caller still cleans up and reports.
+ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
+                         const std::string* outputFile = nullptr);
+
+// One argument written so that the Windows command-line parser (CommandLineToArgvW, the C
+// runtime's) reads it back unchanged; arguments are joined with one space.
+std::string quoteWindowsArgument(const std::string& arg);
 
 // For in-process tests: while set (non-null), writeOut and writeErr append to these strings
 // instead of writing to the streams. Pending buffered output is flushed first.

@@ -29,6 +29,9 @@ config.substitutions.append(
      os.path.join(os.path.dirname(__file__), "Inputs", "wine-run.sh")))
 if config.wine:
     config.available_features.add("wine")
+    # sopc --실행 and --시험 start the programs through the same Wine.
+    config.environment["SOPC_WINE"] = config.wine
+    config.substitutions.append(("%wine", config.wine))
 
 # Tests must not depend on the environment of whoever runs them.
 config.environment.pop("SOP_ROOT", None)

@@ -105,6 +105,33 @@ TEST(OptionLoop, TheValueOfDashOIsTakenWhateverItIs) {
   for (const OptionCase& c : cases) expectOptions(c);
 }
 
+// Everything after "--" belongs to the program, even what looks like a sopc option.
+TEST(OptionLoop, RunTakesTheArgumentsAfterTheDoubleDash) {
+  DriverOptions run = withSource("a.sop");
+  run.run = true;
+  DriverOptions withArgs = run;
+  withArgs.restGiven = true;
+  withArgs.programArgs = {"-o", "--check", "b.sop", "--"};
+  DriverOptions empty = run;
+  empty.restGiven = true;
+  const OptionCase cases[] = {
+      {{"a.sop", "--실행"}, run},
+      {{"--run", "a.sop", "--", "-o", "--check", "b.sop", "--"}, withArgs},
+      {{"a.sop", "--run", "--"}, empty},
+  };
+  for (const OptionCase& c : cases) {
+    expectOptions(c);
+    DriverOptions got;
+    std::vector<std::string> argv = {"sopc"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    readOptions(argv, got);
+    EXPECT_EQ(got.run, c.want.run);
+    EXPECT_EQ(got.test, c.want.test);
+    EXPECT_EQ(got.restGiven, c.want.restGiven);
+    EXPECT_EQ(got.programArgs, c.want.programArgs);
+  }
+}
+
 // Runs the compiler in-process; returns the exit code, with the streams in `out` and `err`.
 int runCaptured(std::vector<std::string> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "sopc");
@@ -141,6 +168,8 @@ TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
       {{"-x", "--version"}, "알 수 없는 옵션: -x\n" + usage},
       {{"a.sop", "b.sop"}, "원본 파일은 하나만 줄 수 있습니다: b.sop\n"},
       {{"a.sop", "b.sop", "-x"}, "원본 파일은 하나만 줄 수 있습니다: b.sop\n"},
+      {{"a.sop", "--", "x"}, "알 수 없는 옵션: --\n" + usage},
+      {{"a.sop", "--check", "--"}, "알 수 없는 옵션: --\n" + usage},
   };
   for (const Case& c : cases) {
     std::string out, err;

@@ -162,3 +162,34 @@ TEST(Streams, CaptureCollectsBothStreamsUntilCleared) {
 
 }  // namespace
 }  // namespace sop
+
+namespace sop {
+namespace {
+
+// The quoted forms that CommandLineToArgvW reads back as the original argument.
+TEST(WindowsCommandLine, QuotesWhatTheParserWouldSplitOrChange) {
+  struct Case {
+    const char* arg;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"한글", "한글"},
+      {"", "\"\""},
+      {"a b", "\"a b\""},
+      {"tab\there", "\"tab\there\""},
+      {"new\nline", "\"new\nline\""},
+      {"q\"q", "\"q\\\"q\""},
+      {"\"", "\"\\\"\""},
+      {"c:\\dir\\", "c:\\dir\\"},            // no space: backslashes stay as they are
+      {"c:\\my dir\\", "\"c:\\my dir\\\\\""}, // before the closing quote they double
+      {"a\\\"b", "\"a\\\\\\\"b\""},            // one backslash and a quote: 3 + quote
+      {"a\\\\b c", "\"a\\\\b c\""},            // backslashes not before a quote stay
+      {"\\\\server\\share x", "\"\\\\server\\share x\""},
+      {"한 글\\", "\"한 글\\\\\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoteWindowsArgument(c.arg), c.quoted) << c.arg;
+}
+
+}  // namespace
+}  // namespace sop
