@@ -1,7 +1,8 @@
 // Stack frames of a compiled program: compiles the program as sopc would (same arguments,
 // the executable is written too) and prints one line per generated function with the bytes
 // one activation takes on the stack (frame, saved rbp and return address), the frame size and
-// the saved registers; then the largest and the sum over all functions.
+// the saved registers and its code range (offsets in .text); then the largest and the sum
+// over all functions. bench/disasm.sh shows one function's machine code from these ranges.
 //
 //   frame_sizes <파일.sop> -o <출력.exe> [sopc options] [--only NAME...]
 //
@@ -41,9 +42,11 @@ int main(int argc, char** argv) {
   for (const sop::FrameRecord& r : sop::frameRecords) {
     bool shown = only.empty() || std::find(only.begin(), only.end(), r.name) != only.end();
     if (shown)
-      std::printf("%-24s stack %6lld  frame %6lld  pushed %d  xmm saved %d\n", r.name,
-                  static_cast<long long>(r.stackBytes()), static_cast<long long>(r.frameSize),
-                  r.savedIntCount, r.savedXmmCount);
+      std::printf("%-24s stack %6lld  frame %6lld  pushed %d  xmm saved %d  code %#llx-%#llx\n",
+                  r.name, static_cast<long long>(r.stackBytes()),
+                  static_cast<long long>(r.frameSize), r.savedIntCount, r.savedXmmCount,
+                  static_cast<unsigned long long>(r.codeStart),
+                  static_cast<unsigned long long>(r.codeEnd));
     total += r.stackBytes();
     if (r.stackBytes() > largest) {
       largest = r.stackBytes();

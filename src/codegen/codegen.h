@@ -218,5 +218,10 @@ void selectConvert(const IrInstr& in);
 void selectLoad(const IrInstr& in);
 void selectStore(const IrInstr& in);
 void selectCopyMemory(const IrInstr& in);
+// Is a division or remainder `op` (sdiv, srem, udiv, urem) by the constant `divisor` done
+// without a divide instruction? Never for 0, nor for a 64-bit signed -1 (idiv faults there).
+bool dividesByConstantWell(const char* op, int64_t divisor, TypeId resultType);
+// Such a division; the result is left in rax, not yet extended by the result type.
+void divideByConstant(const IrInstr& in, int64_t divisor);
 
 }  // namespace sop

@@ -221,6 +221,8 @@ void cqo() {
 
 void idivReg(int reg) { emitF7(7, reg); }
 void divReg(int reg) { emitF7(6, reg); }
+void imulWideReg(int reg) { emitF7(5, reg); }
+void mulWideReg(int reg) { emitF7(4, reg); }
 void negReg(int reg) { emitF7(3, reg); }
 void notReg(int reg) { emitF7(2, reg); }
 

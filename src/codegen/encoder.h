@@ -96,6 +96,9 @@ void shiftCl(const char* op, int reg);
 void cqo();
 void idivReg(int reg);
 void divReg(int reg);
+// rdx:rax = rax * reg, signed (imul) or unsigned (mul): rdx gets the high 64 bits.
+void imulWideReg(int reg);
+void mulWideReg(int reg);
 void negReg(int reg);
 void notReg(int reg);
 void testRegReg(int a, int b);

@@ -120,7 +120,10 @@ void selectFloatCompare(const IrInstr& in) {
 void selectBinary(const IrInstr& in) {
   if (isFloatOp(in.name)) return selectFloatBinary(in);
   int d = destReg(in.dest);
-  if (tempFacts(in.b).immFolded)
+  if (isDivision(in.name) && tempFacts(in.b).immFolded) {
+    divideByConstant(in, tempFacts(in.b).immValue);
+    d = rax;
+  } else if (tempFacts(in.b).immFolded)
     binaryWithImmediate(in, d);
   else if (isShift(in.name))
     shiftByRegister(in, d);

@@ -39,7 +39,9 @@ bool foldsInto(const IrInstr& r, Temp t, int64_t v) {
       if (nameIsOneOf(r.name, {"add", "sub", "and", "or", "xor", "mul"})) return fitsImm32(v);
       // A shift count is an 8-bit immediate that the processor masks to 6 bits.
       if (nameIsOneOf(r.name, {"shl", "lshr", "ashr"})) return v >= 0 && v < 64;
-      return false;  // the divisions need the divisor in a register
+      if (nameIsOneOf(r.name, {"sdiv", "srem", "udiv", "urem"}))
+        return r.dest >= 0 && dividesByConstantWell(r.name, v, codegenState.fn->tempTypes[r.dest]);
+      return false;
     case IrOp::비교:
       return r.b == t && r.a != t && r.name && r.name[0] != 'f' && fitsImm32(v);
     case IrOp::원소주소: {

@@ -518,7 +518,7 @@ class Program:
             a = self.operand(t, depth)
             if a.literal:
                 a = self.literal(t, a.ev({}))
-            b = self.divisor(t, depth)
+            b = self.const_divisor(t) if self.rng.random() < 0.4 else self.divisor(t, depth)
             res = c.wrap
             if c.signed:
                 def q(x, y):
@@ -653,6 +653,29 @@ class Program:
                         kids=(e, one))
         return Expr('((%s & 15) - 40)' % e.text, c, lambda env: c.wrap((e.ev(env) & 15) - 40),
                     op='-')
+
+    def const_divisor(self, t):
+        """A bare literal divisor, which takes the dividend's type t and reaches the code
+        generator as one constant: 1, powers of two and their negatives, small and large odd
+        numbers, the type's largest values, for an unsigned type values past its signed range,
+        and -1 except beside a 64-bit signed dividend (where it would trap on the minimum)."""
+        rng = self.rng
+        c = arith_type(t)
+        top = c.bits - 1 if c.signed else c.bits
+        choices = [1, 2, 3, 7, 10, 16, 100, 641, c.hi(), c.hi() - 1, c.hi() // 3 | 1,
+                   1 << rng.randint(1, top - 1), rng.randint(2, c.hi())]
+        if c.signed:
+            choices += [-2, -3, -7, -10, -16, -(1 << rng.randint(1, top - 1)),
+                        -rng.randint(2, c.hi())]
+            if c.bits < 64:
+                choices.append(-1)
+        else:
+            half = 1 << (c.bits - 1)
+            choices += [half, half + 1, half + rng.randint(0, half - 1)]
+        v = c.wrap(rng.choice(choices))
+        if v == 0:
+            v = 1
+        return Expr(str(v), c, lambda env: v, literal=True)
 
     def constant(self, depth):
         """Bare literals under operators only: the whole tree is checked as 정수."""
