@@ -11,8 +11,10 @@
 namespace sop {
 
 // `declarations`: the top-level declarations of all files in load order (standard library
-// first). Any error ends the run through FatalExit. The type table must have been made by
-// initTypeTable; everything else is made fresh here.
+// first). Errors end the run through FatalExit: the first one, or, when the sink allows
+// several, all of them once every declaration has been checked (a failed declaration or body
+// does not stop the next). The type table must have been made by initTypeTable; everything
+// else is made fresh here.
 void checkProgram(const std::vector<NodeId>& declarations);
 
 }  // namespace sop

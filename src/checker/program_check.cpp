@@ -138,6 +138,59 @@ void checkDeclaration(NodeId decl, std::vector<SymbolId>& bodies) {
   }
 }
 
+// Recovery, when several errors are allowed: a report below the limit (or the use of a
+// poisoned name) ends only the check of one declaration or one function body. The state that
+// a check leaves half-way is put back to what it is between two bodies.
+void endFailedCheck() {
+  popScopesTo(1);
+  symbolTable.currentFunction = kNoSymbol;
+  symbolTable.currentLocals.clear();
+  symbolTable.loopDepth = 0;
+  symbolTable.switchDepth = 0;
+  genericTables.binding = TypeBinding{};
+  genericTables.instanceDepth = 0;
+  genericTables.structDepth = 0;
+}
+
+template <class Check>
+bool recovering(Check check) {
+  try {
+    check();
+    return true;
+  } catch (const DiagnosticRecorded&) {
+    endFailedCheck();
+    return false;
+  }
+}
+
+// The names a top-level declaration binds in the global scope.
+void boundNames(NodeId decl, std::vector<const char*>& names) {
+  const Node& n = node(decl);
+  switch (n.kind) {
+    case NodeKind::EnumDecl:
+      for (int64_t i = 0; i < n.listCount; ++i) names.push_back(node(childAt(n.listStart, i)).text);
+      [[fallthrough]];
+    case NodeKind::StructDecl:
+    case NodeKind::FuncDecl:
+    case NodeKind::AliasDecl:
+    case NodeKind::VarDecl: names.push_back(n.text); return;
+    default: return;
+  }
+}
+
+// A declaration that fails leaves its names known but poisoned: the declarations that use
+// them are skipped without a report of their own.
+void checkDeclarationRecovering(NodeId decl, std::vector<SymbolId>& bodies) {
+  SymbolId firstNew = symbolCount();
+  size_t bodyCount = bodies.size();
+  if (recovering([&] { checkDeclaration(decl, bodies); })) return;
+  bodies.resize(bodyCount);
+  poisonSymbolsFrom(firstNew);
+  std::vector<const char*> names;
+  boundNames(decl, names);
+  for (const char* name : names) poisonName(name, firstNew);
+}
+
 void checkInstanceBodies() {
   // Checking one instance body may queue more instances.
   for (size_t i = 0; i < genericTables.instanceQueue.size(); ++i) {
@@ -145,7 +198,7 @@ void checkInstanceBodies() {
     FunctionInstance instance = genericTables.instanceQueue[i];
     genericTables.binding = std::move(instance.binding);
     genericTables.instanceDepth = instance.depth;
-    checkFunctionBody(instance.symbol);
+    recovering([&] { checkFunctionBody(instance.symbol); });
     genericTables.binding = TypeBinding{};
     genericTables.instanceDepth = 0;
   }
@@ -202,11 +255,14 @@ void checkProgram(const std::vector<NodeId>& declarations) {
   resetCallIndex();
   pushScope();  // the global scope
   std::vector<SymbolId> bodies;
-  for (NodeId decl : declarations) checkDeclaration(decl, bodies);
-  for (SymbolId f : bodies) checkFunctionBody(f);
+  for (NodeId decl : declarations) checkDeclarationRecovering(decl, bodies);
+  for (SymbolId f : bodies) recovering([f] { checkFunctionBody(f); });
   checkInstanceBodies();
-  if (collectRisks) scanParameterGroups();
-  findEntry();
+  recovering([] {
+    if (collectRisks) scanParameterGroups();
+    findEntry();
+  });
+  finishDiagnostics();
 }
 
 void completeStruct(NodeId decl, TypeId t) {

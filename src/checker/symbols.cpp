@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "checker/generics.h"
 #include "lexer/diagnostics.h"
@@ -34,6 +35,15 @@ struct FunctionSuffixes {
 
 FunctionSuffixes functionSuffixes;
 
+// Symbols of declarations that failed (with several errors allowed): a use of one ends the
+// check of the using declaration without another report.
+std::unordered_set<SymbolId> poisonedSymbols;
+
+SymbolId unlessPoisoned(SymbolId id) {
+  if (!poisonedSymbols.empty() && poisonedSymbols.count(id)) throw DiagnosticRecorded{};
+  return id;
+}
+
 constexpr const char* kReservedVerbs[] = {"증가", "감소", "증가하다", "감소하다"};
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -47,6 +57,7 @@ void resetSymbols() {
   for (Scope& s : scopeStack.scopes) s.clear();
   scopeStack.depth = 0;
   functionSuffixes = FunctionSuffixes{};
+  poisonedSymbols.clear();
 }
 
 SymbolId newSymbol(SymbolKind kind, const char* name, TypeId type) {
@@ -76,13 +87,13 @@ void functionsEndingWith(const char* form, std::vector<SymbolId>& out) {
   if (std::strchr(form, '_') == nullptr) {
     auto it = functionSuffixes.byLastPart.find(form);
     if (it != functionSuffixes.byLastPart.end()) {
-      out.insert(out.end(), it->second.begin(), it->second.end());
+      for (SymbolId id : it->second) out.push_back(unlessPoisoned(id));
     }
     return;
   }
   std::string wanted = std::string("_") + form;
   for (SymbolId id : functionSuffixes.all) {
-    if (endsWith(symbolAt(id).name, wanted)) out.push_back(id);
+    if (endsWith(symbolAt(id).name, wanted)) out.push_back(unlessPoisoned(id));
   }
 }
 
@@ -109,16 +120,36 @@ SymbolId lookup(const char* name) {
   for (int64_t d = scopeStack.depth - 1; d >= 0; --d) {
     const Scope& s = scopeStack.scopes[static_cast<size_t>(d)];
     auto it = s.find(key);
-    if (it != s.end()) return it->second;
+    if (it != s.end()) return unlessPoisoned(it->second);
   }
   return kNoSymbol;
 }
 
-SymbolId lookupGlobal(const char* name) {
+SymbolId lookupGlobal(const char* name) { return unlessPoisoned(boundGlobal(name)); }
+
+SymbolId boundGlobal(const char* name) {
   if (scopeStack.depth == 0) return kNoSymbol;
   const Scope& s = scopeStack.scopes[0];
   auto it = s.find(name);
   return it == s.end() ? kNoSymbol : it->second;
+}
+
+void popScopesTo(int64_t depth) {
+  while (scopeStack.depth > depth) popScope();
+}
+
+void poisonName(const char* name, SymbolId firstNew) {
+  SymbolId s = boundGlobal(name);
+  if (s != kNoSymbol && s < firstNew) return;  // an earlier declaration's: a duplicate failed
+  if (s == kNoSymbol) {
+    s = newSymbol(SymbolKind::Variable, name, kNoType);
+    scopeStack.scopes[0].emplace(name, s);
+  }
+  poisonedSymbols.insert(s);
+}
+
+void poisonSymbolsFrom(SymbolId firstNew) {
+  for (SymbolId s = firstNew; s < symbolCount(); ++s) poisonedSymbols.insert(s);
 }
 
 void checkDeclarableName(const char* name, NodeId at) {

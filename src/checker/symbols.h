@@ -70,6 +70,18 @@ void popScope();
 void declare(const char* name, SymbolId symbol, NodeId at);
 SymbolId lookup(const char* name);
 SymbolId lookupGlobal(const char* name);
+// lookup, lookupGlobal and functionsEndingWith throw DiagnosticRecorded (no new report) when
+// they would give a poisoned symbol: one of a declaration that failed. Only a run that
+// allows several errors has any (see checkProgram).
+// The global binding of `name` even when it is poisoned.
+SymbolId boundGlobal(const char* name);
+// Pops scopes until `depth` are open (after a function body whose check failed).
+void popScopesTo(int64_t depth);
+// After a failed top-level declaration: every symbol made since `firstNew` is poisoned, and
+// a name the declaration did not bind is bound to a poisoned placeholder, so that its uses
+// report nothing more.
+void poisonSymbolsFrom(SymbolId firstNew);
+void poisonName(const char* name, SymbolId firstNew);
 // The test made before declaring a global, a function, a generic function or a local.
 void checkDeclarableName(const char* name, NodeId at);
 // The error for a name that lookup does not find, with its hints. Does not return.

@@ -61,6 +61,41 @@ const OptionRow* findOption(std::string_view arg) {
   return nullptr;
 }
 
+// Options written "--name=value"; the value is read by the row's reader.
+struct ValuedOptionRow {
+  std::string_view prefix;  // up to and including "="
+  void (*read)(const std::string& arg, std::string_view value, DriverOptions& options);
+};
+
+[[noreturn]] void badValue(const std::string& arg, const char* wanted) {
+  fatalExit(3, formatText("옵션 값이 올바르지 않습니다: %s (%s)\n", arg.c_str(), wanted) + usageLine);
+}
+
+void readMaxErrors(const std::string& arg, std::string_view value, DriverOptions& options) {
+  int64_t n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > 1000000) badValue(arg, "1 이상의 정수");
+    n = n * 10 + (c - '0');
+  }
+  if (value.empty() || n < 1) badValue(arg, "1 이상의 정수");
+  options.maxErrors = n;
+}
+
+constexpr ValuedOptionRow valuedOptionTable[] = {
+    {"--최대오류=", readMaxErrors},
+    {"--max-errors=", readMaxErrors},
+};
+
+// Reads `arg` when it is one of the valued options.
+bool readValuedOption(const std::string& arg, DriverOptions& options) {
+  for (const ValuedOptionRow& row : valuedOptionTable) {
+    if (std::string_view(arg).substr(0, row.prefix.size()) != row.prefix) continue;
+    row.read(arg, std::string_view(arg).substr(row.prefix.size()), options);
+    return true;
+  }
+  return false;
+}
+
 // A plain argument: the source file, of which there is one.
 void takeSourcePath(const std::string& arg, DriverOptions& options) {
   if (options.sourcePath) fatalExit(3, formatText("원본 파일은 하나만 줄 수 있습니다: %s\n", arg.c_str()));
@@ -85,6 +120,7 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
     const std::string& arg = args[i];
     const OptionRow* row = findOption(arg);
     if (!row) {
+      if (readValuedOption(arg, options)) continue;
       if (!arg.empty() && arg[0] == '-') {
         fatalExit(3, formatText("알 수 없는 옵션: %s\n", arg.c_str()) + usageLine);
       }

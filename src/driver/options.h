@@ -1,5 +1,6 @@
 // The command line: the options record, the option loop, and the fixed texts it prints.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct DriverOptions {
   bool test = false;                      // --시험 / --test: run its 시험_ functions instead
   bool restGiven = false;                 // "--" was given
   std::vector<std::string> programArgs;   // the arguments after "--", for --실행
+  int64_t maxErrors = 1;                  // --최대오류=N, --max-errors=N
 };
 
 extern const char* const kVersion;

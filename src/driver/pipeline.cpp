@@ -27,9 +27,9 @@ namespace {
 // The standard library is compiled into every program, so without it nothing can be built.
 void requireStdlib(const std::string& stdlibPath) {
   if (fileExists(stdlibPath)) return;
-  fatalExit(1,
-            "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
-            "sopc.exe 옆에 표준/ 을 두세요\n");
+  reportWithoutPosition(
+      "표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
+      "sopc.exe 옆에 표준/ 을 두세요");
 }
 // The end of a successful run: the phase report (when asked for) after everything else.
 int finishRun(PhaseReport& report) {
@@ -43,16 +43,10 @@ int printLines(const std::vector<const char*>& lines, PhaseReport& report) {
   }
   return finishRun(report);
 }
-}  // namespace
 
-int runCompiler(const std::vector<std::string>& args) {
-  resetCompilerState();  // every stage's tables empty, settings at their defaults
-  DriverOptions options;
-  if (std::optional<int> exitCode = readOptions(args, options)) return *exitCode;
-  if (!options.sourcePath) fatalExit(3, usageLine);
-  bool outputNamed = options.outputPath.has_value();
-  if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
-
+// The stages after the options. Reports below the error limit that no stage recovers from
+// reach runCompiler.
+int compile(DriverOptions& options, bool outputNamed) {
   PhaseReport report(options.timeReport);
   report.begin("읽기·구문 (parse)");
   findStdlibRoot();
@@ -62,9 +56,10 @@ int runCompiler(const std::vector<std::string>& args) {
   requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
   loadSourceFile(stdlibPath);     // the library's declarations come first
   loadSourceFile(*options.sourcePath);
+  finishDiagnostics();            // a file that did not parse leaves the program incomplete
 
   report.begin("검사 (check)");
-  checkProgram(programDecls);  // the first error ends the run
+  checkProgram(programDecls);  // ends the run after its errors (the first, by default)
 
   // Modes, in order of precedence.
   if (options.dumpRisky) return printLines(riskList().lines, report);
@@ -86,10 +81,27 @@ int runCompiler(const std::vector<std::string>& args) {
   if (options.run && !outputNamed) options.outputPath = temporary.emplace().path();
   report.begin("이미지 쓰기 (image)");
   if (!writeImage(*options.outputPath))
-    reportWithoutPosition("출력 파일을 쓸 수 없습니다: " + *options.outputPath);
+    reportWithoutPosition(formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
   int exitCode = finishRun(report);
   if (options.run) return runProgramOnce(*options.outputPath, options.programArgs);
   return exitCode;
+}
+}  // namespace
+
+int runCompiler(const std::vector<std::string>& args) {
+  resetCompilerState();  // every stage's tables empty, settings at their defaults
+  DriverOptions options;
+  if (std::optional<int> exitCode = readOptions(args, options)) return *exitCode;
+  if (!options.sourcePath) fatalExit(3, usageLine);
+  bool outputNamed = options.outputPath.has_value();
+  if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
+  diagnosticSink.maxErrors = options.maxErrors;
+  try {
+    return compile(options, outputNamed);
+  } catch (const DiagnosticRecorded&) {
+    finishDiagnostics();  // an error below the limit that no later stage can go on without
+    internalError("기록 없이 멈춘 보고가 있습니다");
+  }
 }
 
 }  // namespace sop

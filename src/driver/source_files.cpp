@@ -17,6 +17,8 @@ std::vector<NodeId> programDecls;
 
 namespace {
 constexpr const char* kStdlibFile = "표준/기본.sop";
+constexpr const char* kIncludeNotFound = "포함할 파일을 찾을 수 없습니다: %s";
+constexpr const char* kIncludeTooDeep = "포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다";
 
 // Includes are followed by recursion, a few hundred bytes of stack per level (a few KB in a
 // sanitizer build, and the compiler's main thread on Windows has 1 MB): a chain of includes
@@ -49,23 +51,40 @@ std::string includeName(const Token& literal) {
   return length < 2 ? std::string() : std::string(literal.text + 1, length - 2);
 }
 
+// Loads the file that the include at token `i` names.
+void loadInclude(const std::string& path, const std::string& directory, const TokenList& tokens,
+                 size_t i) {
+  std::string name = includeName(tokens[i + 1]);
+  std::optional<std::string> resolved = resolveInclude(name, directory);
+  if (!resolved) {
+    reportFormatted(path, tokens[i].line, tokens[i].column, kIncludeNotFound,
+                    formatText(kIncludeNotFound, name.c_str()));
+  }
+  if (loadDepth > kMaxIncludeDepth && !alreadyLoaded(*resolved)) {
+    reportFormatted(path, tokens[i].line, tokens[i].column, kIncludeTooDeep,
+                    formatText(kIncludeTooDeep, static_cast<long long>(kMaxIncludeDepth)));
+  }
+  loadSourceFile(*resolved);
+}
+
 // Loads the files that `tokens` include, depth first, before the including file is parsed.
 void loadIncludes(const std::string& path, const TokenList& tokens) {
   std::string directory = directoryOf(path);
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!isInclude(tokens, i)) continue;
-    std::string name = includeName(tokens[i + 1]);
-    std::optional<std::string> resolved = resolveInclude(name, directory);
-    if (!resolved) {
-      reportAt(path, tokens[i].line, tokens[i].column, "포함할 파일을 찾을 수 없습니다: " + name);
+    try {
+      loadInclude(path, directory, tokens, i);
+    } catch (const DiagnosticRecorded&) {
+      // With several errors allowed, the file's other includes are still followed.
     }
-    if (loadDepth > kMaxIncludeDepth && !alreadyLoaded(*resolved)) {
-      reportAt(path, tokens[i].line, tokens[i].column,
-               formatText("포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다",
-                          static_cast<long long>(kMaxIncludeDepth)));
-    }
-    loadSourceFile(*resolved);
   }
+}
+
+// "파일을 열 수 없습니다" with the system's reason as a hint.
+[[noreturn]] void reportUnreadable(const std::string& path) {
+  std::string reason = lastFailureReason();
+  if (!reason.empty()) addHintToNextReport("이유: " + reason);
+  reportFormatted(path, 0, 0, "파일을 열 수 없습니다", "파일을 열 수 없습니다");
 }
 
 void appendDeclarations(NodeId sourceFileId) {
@@ -119,17 +138,25 @@ void loadSourceFile(const std::string& path) {
   LoadLevel level;
 
   std::optional<std::string> text = readWholeFile(path);
-  if (!text) reportAt(path, 0, 0, "파일을 열 수 없습니다");
-  startLexer(path, std::move(*text));
-  runLexer();
-
+  if (!text) reportUnreadable(path);
+  TokenList tokens;
+  try {
+    startLexer(path, std::move(*text));
+    runLexer();
+    tokens = std::move(lexedTokens);
+  } catch (const DiagnosticRecorded&) {
+    return;  // a lexical error: the file's includes are not known, and it has nothing to parse
+  }
   // The includes replace the lexer's token list and currentPath; this file's come back after.
-  TokenList tokens = std::move(lexedTokens);
   loadIncludes(path, tokens);
   lexedTokens = std::move(tokens);
   currentPath = path;
 
-  appendDeclarations(parseFile());
+  try {
+    appendDeclarations(parseFile());
+  } catch (const DiagnosticRecorded&) {
+    // The parser stops at a file's first error; the files after this one are still read.
+  }
 }
 
 namespace {

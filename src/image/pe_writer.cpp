@@ -314,8 +314,8 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   std::vector<ExtraSection> extras = buildExtraSections();
   placeExtraSections(image, extras);
   if (image.sizeOfImage > maxImageSize) {
-    fatalExit(1, formatText("오류: 실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다\n",
-                            static_cast<long long>(maxImageSize)));
+    reportWithoutPosition(formatText("실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다",
+                             static_cast<long long>(maxImageSize)));
   }
 
   resolveCodeFixups(image, rdata);

@@ -44,12 +44,14 @@ struct LexerState {
 
 LexerState lexer;
 
-[[noreturn]] void failAt(int64_t line, int64_t column, const char* message) {
+// `kind`: the format the message was made from, when it is not the message itself.
+[[noreturn]] void failAt(int64_t line, int64_t column, const char* message,
+                         const char* kind = nullptr) {
   if (lexer.shifted) {
     line = lexer.shiftLine;
     column = lexer.shiftColumn + column - 1;
   }
-  errorAt(line, column, "%s", message);
+  reportFormatted(currentPath, line, column, kind ? kind : message, message);
 }
 
 // Messages that quote a character are formatted into at most 63 bytes first.
@@ -57,7 +59,7 @@ LexerState lexer;
                                const unsigned char* character, int length) {
   char message[64];
   std::snprintf(message, sizeof message, format, length, reinterpret_cast<const char*>(character));
-  failAt(line, column, message);
+  failAt(line, column, message, format);
 }
 
 // The bytes of the character at `p` that a message quotes: the sequence as the scanner passes
@@ -382,6 +384,8 @@ void startLexer(const std::string& path, std::string text) {
   currentPath = path;
   cleanSource(text);
   lexer.sourceLength = text.size() - kPadding;
+  // Reports show and measure the file's lines; an interpolation's text is no file.
+  if (!lexer.shifted) rememberSourceText(path, std::string_view(text).substr(0, lexer.sourceLength));
   lexer.source = std::move(text);
   lexer.position = 0;
   lexer.line = 1;

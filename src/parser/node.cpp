@@ -102,11 +102,11 @@ void errorAtNode(NodeId id, const char* format, ...) {
     message.resize(n);
   }
   va_end(args);
-  if (id < 0) reportAt(currentPath, 0, 0, message);
+  if (id < 0) reportFormatted(currentPath, 0, 0, format, message);
   const Node& at = node(id);
   const std::vector<std::string>& files = parser.sourceFiles;
   bool known = at.fileIndex >= 0 && at.fileIndex < static_cast<int64_t>(files.size());
-  reportAt(known ? files[at.fileIndex] : currentPath, at.line, at.column, message);
+  reportFormatted(known ? files[at.fileIndex] : currentPath, at.line, at.column, format, message);
 }
 
 }  // namespace sop

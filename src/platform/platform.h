@@ -74,4 +74,21 @@ std::string quoteWindowsArgument(const std::string& arg);
 // instead of writing to the streams. Pending buffered output is flushed first.
 void captureOutput(std::string* out, std::string* err);
 
+// The directory that relative paths start from, or none.
+std::optional<std::string> workingDirectory();
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Whether standard error goes to a terminal (a console on Windows).
+bool stderrIsTerminal();
+// Lets the terminal of standard error show ANSI colour sequences: on Windows turns on
+// virtual-terminal processing for the console; false when that is not possible.
+bool enableTerminalColours();
+// The system's words for why the last failed file operation failed ("No such file or
+// directory"), or "" when it gave none.
+std::string lastFailureReason();
+
 }  // namespace sop

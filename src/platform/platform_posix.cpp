@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/platform_host.h"
@@ -24,7 +25,9 @@ int openForReading(const std::string& path, struct stat* info) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0 || S_ISDIR(info->st_mode)) {
+    int reason = S_ISDIR(info->st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = reason;
     return -1;
   }
   return fd;
@@ -133,6 +136,25 @@ std::optional<std::string> executablePath() {
 
 void hostWrite(HostStream stream, const char* data, size_t size) {
   writeAll(stream == HostStream::Out ? STDOUT_FILENO : STDERR_FILENO, data, size);
+}
+
+std::optional<std::string> workingDirectory() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+bool stderrIsTerminal() { return ::isatty(2) == 1; }
+
+bool enableTerminalColours() { return true; }
+
+std::string lastFailureReason() {
+  int error = errno;
+  return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 
 }  // namespace sop

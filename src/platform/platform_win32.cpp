@@ -159,6 +159,41 @@ void hostWrite(HostStream stream, const char* data, size_t size) {
   writeAll(handle, data, size);
 }
 
+std::optional<std::string> workingDirectory() {
+  DWORD units = GetCurrentDirectoryW(0, nullptr);
+  if (units == 0) return std::nullopt;
+  std::wstring buffer(units, L'\0');
+  DWORD written = GetCurrentDirectoryW(units, buffer.data());
+  if (written == 0 || written >= units) return std::nullopt;
+  return toUtf8(buffer.data(), written);
+}
+
+bool stderrIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool enableTerminalColours() {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string lastFailureReason() {
+  DWORD error = GetLastError();
+  if (error == 0) return std::string();
+  wchar_t* text = nullptr;
+  DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (units == 0 || !text) return std::string();
+  while (units > 0 && (text[units - 1] == L'\r' || text[units - 1] == L'\n' || text[units - 1] == L'.')) --units;
+  std::string reason = toUtf8(text, units);
+  LocalFree(text);
+  return reason;
+}
+
 }  // namespace sop
 
 #endif  // _WIN32

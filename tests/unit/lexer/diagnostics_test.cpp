@@ -61,5 +61,40 @@ TEST(Diagnostics, InternalErrorsExitWithTwo) {
   }
 }
 
+// A kind's code comes from the format the message was made from; a message formatted
+// beforehand is matched against the formats, the most specific one winning.
+TEST(Diagnostics, CodesNameTheMessageKind) {
+  struct Case {
+    const char* format;
+    const char* message;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"주석이 닫히지 않았습니다", "주석이 닫히지 않았습니다", "L0002"},
+      {"알 수 없는 문자 '%.*s'", "알 수 없는 문자 '@'", "L0011"},
+      {"%s", "'증가하다'에는 '을/를' 대상 하나가 필요합니다", "P9001"},
+      {"%s", "동사 '먹어다'에 해당하는 함수가 없습니다 (찾은 이름: 먹어기) — '먹어'은(는) 활용형으로 "
+             "보입니다. '먹다'처럼 어간을 그대로 쓰세요", "C9001"},
+      {"%s", "동사 '먹다'에 해당하는 함수가 없습니다 (찾은 이름: 먹기)", "C0115"},
+      {"%s", "아무 종류도 아닌 말", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(diagnosticCode(c.format, c.message), c.code) << c.message;
+}
+
+TEST(Diagnostics, ALexicalErrorIsARecordWithItsCodeAndTokenEnd) {
+  try {
+    startLexer("t.sop", "정수 값 = 1.\n(* 열린 주석");
+    runLexer();
+    FAIL() << "no error";
+  } catch (const FatalExit& fatal) {
+    EXPECT_EQ(fatal.text, "t.sop:2:1: 오류: 주석이 닫히지 않았습니다\n");
+  }
+  ASSERT_EQ(diagnosticSink.records.size(), 1u);
+  const Diagnostic& d = diagnosticSink.records[0];
+  EXPECT_EQ(d.code, "L0002");
+  EXPECT_EQ(d.endColumn, 2);
+  EXPECT_EQ(sourceLine("t.sop", 2), "(* 열린 주석");
+}
+
 }  // namespace
 }  // namespace sop

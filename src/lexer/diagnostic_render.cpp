@@ -1,0 +1,7 @@
+#include "lexer/diagnostic_render.h"
+
+namespace sop {
+
+std::string renderDiagnostic(const Diagnostic& d, const DiagnosticStyle&) { return oneLineText(d); }
+
+}  // namespace sop
