@@ -82,11 +82,7 @@ NodeId parseComparison(int64_t start, int64_t last) {
     left = parseExprRange(start, subject);
   }
   NodeId right = parseExprRange(subject + 1, than);
-  NodeId id = makeNode(NodeKind::Binary, start);
-  node(id).text = op;
-  node(id).child1 = left;
-  node(id).child2 = right;
-  return id;
+  return makeBinary(op, left, right, start);
 }
 }  // namespace
 

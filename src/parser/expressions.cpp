@@ -28,14 +28,6 @@ int binaryLevelAt(int64_t i) {
   return -1;
 }
 
-NodeId makeBinaryAt(int64_t opToken, NodeId left, NodeId right) {
-  NodeId id = makeNode(NodeKind::Binary, opToken);
-  node(id).text = tokenAt(opToken).text;
-  node(id).child1 = left;
-  node(id).child2 = right;
-  return id;
-}
-
 NodeId makeUnaryAt(NodeKind kind, int64_t opToken, NodeId operand) {
   NodeId id = makeNode(kind, opToken);
   if (kind == NodeKind::Unary) node(id).text = tokenAt(opToken).text;
@@ -55,7 +47,7 @@ NodeId parseBinaryLevel(int level) {
     if (opLevel < level) return left;
     int64_t op = consume();
     countChainLink();
-    left = makeBinaryAt(op, left, parseBinaryLevel(opLevel + 1));
+    left = makeBinary(tokenAt(op).text, left, parseBinaryLevel(opLevel + 1), op);
   }
 }
 
@@ -291,10 +283,8 @@ NodeId parseCall(NodeId callee) {
   if (anyRole) {
     for (int64_t i = 0; i < args.size(); ++i) {
       const ArgumentRole& role = parser.roleScratch[roleMark + i];
-      NodeId item = makeNode(NodeKind::Item, role.firstToken);
-      node(item).child1 = args[i];
-      node(item).text = role.role;
-      args[i] = item;
+      const Token& first = tokenAt(role.firstToken);
+      args[i] = makeArgumentItem(args[i], role.role, first.line, first.column);
     }
   }
   parser.roleScratch.resize(roleMark);
@@ -342,7 +332,7 @@ NodeId parseExpr() {
   while (isKeywordTok(parser.cursor, "혹은")) {
     int64_t op = consume();
     countChainLink();
-    left = makeBinaryAt(op, left, parseBinaryLevel(0));
+    left = makeBinary(tokenAt(op).text, left, parseBinaryLevel(0), op);
   }
   if (!isPunct(parser.cursor, "?")) return left;
   consume();

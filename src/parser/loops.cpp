@@ -6,10 +6,6 @@
 namespace sop {
 
 namespace {
-bool isVerbWordAt(int64_t i) {
-  return isKind(i, TokenKind::Word) && !verbEnding(tokenText(i)).empty();
-}
-
 // The `부터` word (written alone or attached: `1부터`, `n부터`) at depth 0 before `close`.
 int64_t findFromWord(int64_t close) {
   return scanAtDepth0(parser.cursor, close, [](int64_t i) {
@@ -28,11 +24,14 @@ int64_t separateSuffix(int64_t i, std::string_view suffix) {
   return i + 1;
 }
 
-NodeId makeBinary(const char* op, NodeId left, NodeId right, int64_t at) {
-  NodeId id = makeNode(NodeKind::Binary, at);
-  node(id).text = op;
-  node(id).child1 = left;
-  node(id).child2 = right;
+// 반복 ( 초기화 : 조건 : 증감 ) 블록 as a For node; the range loop builds the same four parts.
+NodeId makeFor(int64_t keyword, NodeId init, NodeId condition, NodeId step, NodeId body) {
+  NodeId id = makeNode(NodeKind::For, keyword);
+  Node& loop = node(id);
+  loop.child1 = init;
+  loop.child2 = condition;
+  loop.child3 = step;
+  loop.child4 = body;
   return id;
 }
 
@@ -80,19 +79,13 @@ NodeId parseRangeLoop(int64_t keyword, int64_t from, int64_t close) {
   node(step).child1 = makeNameNode(name, typeStart);
   node(step).child2 = one;
 
-  NodeId id = makeNode(NodeKind::For, keyword);
-  Node& loop = node(id);
-  loop.child1 = init;
-  loop.child2 = condition;
-  loop.child3 = step;
-  loop.child4 = body;
-  return id;
+  return makeFor(keyword, init, condition, step, body);
 }
 
 // The step of a counted loop: an assignment or a verb sentence with one verb.
 NodeId parseLoopStep() {
   int64_t end = findAtDepth0(")");
-  if (end - 1 >= parser.cursor && isVerbWordAt(end - 1)) {
+  if (end - 1 >= parser.cursor && isVerbWord(end - 1)) {
     ChildList statements;
     parseVerbSentence(parser.cursor, end, statements);
     if (statements.size() != 1) {
@@ -120,13 +113,7 @@ NodeId parseCountedLoop(int64_t keyword) {
   NodeId step = isPunct(parser.cursor, ")") ? kNoNode : parseLoopStep();
   expectSymbol(")");
   NodeId body = parseBlock();
-  NodeId id = makeNode(NodeKind::For, keyword);
-  Node& loop = node(id);
-  loop.child1 = init;
-  loop.child2 = condition;
-  loop.child3 = step;
-  loop.child4 = body;
-  return id;
+  return makeFor(keyword, init, condition, step, body);
 }
 }  // namespace
 

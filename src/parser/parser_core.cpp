@@ -212,6 +212,10 @@ std::string_view verbEnding(std::string_view word) {
   return {};
 }
 
+bool isVerbWord(int64_t i) {
+  return isKind(i, TokenKind::Word) && !verbEnding(tokenText(i)).empty();
+}
+
 bool isConnective(std::string_view word) {
   return word.size() >= 6 && (endsWith(word, "고") || endsWith(word, "서")) &&
          trailingParticle(word).empty();
@@ -290,6 +294,23 @@ NodeId makeNameNode(const char* name, int64_t tokenIndex) {
   NodeId id = makeNode(NodeKind::Name, tokenIndex);
   node(id).text = name;
   return id;
+}
+
+NodeId makeBinary(const char* op, NodeId left, NodeId right, int64_t at) {
+  NodeId id = makeNode(NodeKind::Binary, at);
+  node(id).text = op;
+  node(id).child1 = left;
+  node(id).child2 = right;
+  return id;
+}
+
+NodeId makeArgumentItem(NodeId value, const char* role, int64_t line, int64_t column) {
+  NodeId item = newNode(NodeKind::Item);
+  node(item).line = line;
+  node(item).column = column;
+  node(item).child1 = value;
+  node(item).text = role;
+  return item;
 }
 
 void ChildList::push(NodeId id) {

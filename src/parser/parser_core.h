@@ -187,6 +187,8 @@ const char* roleOf(std::string_view particle);
 bool isNonArgumentRole(std::string_view role);
 // "다", "고" or "서" for a word of at least two syllables ending so; empty otherwise.
 std::string_view verbEnding(std::string_view word);
+// Token `i` is a word with a verb ending (-다, -고, -서).
+bool isVerbWord(int64_t i);
 bool isConnective(std::string_view word);
 std::string_view stripHa(std::string_view stem);
 bool hasNonAscii(std::string_view text);
@@ -207,6 +209,11 @@ int64_t charLiteralValue(std::string_view text);
 // newNode positioned at token `tokenIndex`.
 NodeId makeNode(NodeKind kind, int64_t tokenIndex);
 NodeId makeNameNode(const char* name, int64_t tokenIndex);
+// A Binary node `left op right` positioned at token `at`.
+NodeId makeBinary(const char* op, NodeId left, NodeId right, int64_t at);
+// An argument as an Item node: its value and role word (null: taken by position), positioned
+// where the argument's text starts.
+NodeId makeArgumentItem(NodeId value, const char* role, int64_t line, int64_t column);
 
 // Children gathered while a construct is parsed. Lists nest like the grammar: an inner
 // list is finished before the outer one takes its next child.

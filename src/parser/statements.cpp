@@ -72,10 +72,6 @@ void checkMissingPeriod(int64_t start, int64_t end) {
   }
 }
 
-bool isVerbWord(int64_t i) {
-  return isKind(i, TokenKind::Word) && !verbEnding(tokenText(i)).empty();
-}
-
 // 조건 이면 { … } {아니면 조건 이면 { … }} [아니면 { … }]
 NodeId parseIf(int64_t start, int64_t end) {
   NodeId condition = parseCondition(start, end - 1, "이면");

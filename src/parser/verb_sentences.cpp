@@ -21,12 +21,7 @@ void finishArgument(TokenList& run, std::string_view particle, int64_t carrier, 
     errorAtToken(carrier, "인자에 쓸 수 없는 조사 '%.*s'", static_cast<int>(particle.size()),
                  particle.data());
   }
-  NodeId item = newNode(NodeKind::Item);
-  node(item).line = first.line;
-  node(item).column = first.column;
-  node(item).child1 = expr;
-  node(item).text = role;
-  items.push(item);
+  items.push(makeArgumentItem(expr, role, first.line, first.column));
   run.clear();
 }
 
