@@ -201,7 +201,9 @@ void layoutFrame(const IrFunction& fn) {
 void emitPrologue(const IrFunction& fn) {
   const CodegenState& cg = codegenState;
   pushReg(rbp);
+  int64_t pushed = codeLength();
   movRegReg(rbp, rsp);
+  noteFramePointer(pushed, codeLength());
   for (int i = 0; i < cg.savedIntCount; i++) pushReg(intRegs[i]);
   // Windows commits the stack one guard page at a time: touch every new page in order.
   int64_t n = cg.frameSize - 8 * cg.savedIntCount;

@@ -55,6 +55,13 @@ void noteSourceNode(NodeId id) {
   f.lineCount++;
 }
 
+void noteFramePointer(int64_t pushedEnd, int64_t readyEnd) {
+  if (sourceMap.functions.empty()) return;
+  CodeFunction& f = sourceMap.functions.back();
+  f.rbpPushed = pushedEnd - f.start;
+  f.frameReady = readyEnd - f.start;
+}
+
 void endSourceFunction() {
   if (!sourceMap.functions.empty()) sourceMap.functions.back().end = codeLength();
 }

@@ -24,6 +24,10 @@ struct CodeFunction {
   int64_t end;
   int64_t firstLine;  // its entries in sourceMap.lines
   int64_t lineCount;
+  // Code offsets (from start) just after `push rbp` and after `mov rbp, rsp`: before the
+  // second, rbp still holds the caller's frame. 0 when the function sets up no frame pointer.
+  int64_t rbpPushed = 0;
+  int64_t frameReady = 0;
 };
 
 struct SourceMap {
@@ -43,6 +47,8 @@ bool canStopAt(const IrInstr& in);
 // Before the code of one IR instruction: the node it was lowered from (-1 keeps the position
 // that holds).
 void noteSourceNode(NodeId id);
+// From the prologue: where rbp has been pushed and where it has become the frame pointer.
+void noteFramePointer(int64_t pushedEnd, int64_t readyEnd);
 // After its last byte.
 void endSourceFunction();
 

@@ -93,6 +93,8 @@ ByteBuf buildPositionTable() {
     const CodeFunction& f = functions[k];
     patchU32(table, kHeaderSize + kFunctionRecordSize * k + 12, static_cast<uint64_t>(table.length));
     putUleb(table, static_cast<uint64_t>(f.fileIndex + 1));
+    putUleb(table, static_cast<uint64_t>(f.rbpPushed));
+    putUleb(table, static_cast<uint64_t>(f.frameReady));
     putUleb(table, static_cast<uint64_t>(f.lineCount));
     int64_t offset = f.start;
     int64_t line = 0;

@@ -14,8 +14,10 @@
 //   32  n function records of 16 bytes, in code order:
 //         u32 start, u32 end (from the first byte of .text), u32 name offset, u32 lines offset
 //   ..  the file table: m u32 name offsets
-//   ..  per function, its lines: ULEB file index + 1 (0: none), ULEB entry count, then per
-//       entry ULEB code delta (from the function's start, then from the previous entry),
+//   ..  per function, its lines: ULEB file index + 1 (0: none), ULEB code offset just after
+//       `push rbp` and ULEB code offset after `mov rbp, rsp` (both from the function's start,
+//       0 without a frame pointer; a stack walk that stops in between finds the return address
+//       on top of the stack), ULEB entry count, then per entry ULEB code delta (from the function's start, then from the previous entry),
 //       SLEB line delta (from 0, then from the previous entry) and ULEB column
 //   ..  names, each NUL-terminated UTF-8
 //

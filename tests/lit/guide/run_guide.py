@@ -191,7 +191,7 @@ def check_example(args, index, ex):
             if last_run is None:
                 problems.append('%d: a 표준오류 block must follow a 출력 block that ran' % line)
                 continue
-            got = last_run.stderr.decode('utf-8', 'replace').replace('\r\n', '\n')
+            got = shown(last_run.stderr.decode('utf-8', 'replace').replace('\r\n', '\n'))
             if got != want:
                 problems.append('%d: standard error differs\n%s' % (line, diff(want, got)))
         else:

@@ -48,6 +48,9 @@ def main():
         previous_end = end
         function = text_at(table, name)
         file, p = leb(table, lines, False)
+        pushed, p = leb(table, p, False)
+        ready, p = leb(table, p, False)
+        assert 0 < pushed < ready < end - start, (function, pushed, ready)
         count, p = leb(table, p, False)
         offset, line = start, 0
         for _ in range(count):
