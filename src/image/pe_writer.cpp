@@ -17,12 +17,14 @@ ByteBuf dataBuf;
 std::vector<Fixup> dataFixups;
 OffsetTable globalOffsets;
 OffsetTable swapSlotOffsets;
+int64_t dataZeroLength = 0;
 
 void resetImageData() {
   dataBuf = newByteBuf();
   dataFixups.clear();
   globalOffsets = OffsetTable();
   swapSlotOffsets = OffsetTable();
+  dataZeroLength = 0;
 }
 
 // ---- Header records, in the order the format defines their fields ----
@@ -285,16 +287,19 @@ void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras) {
   }
 }
 
-ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength) {
+ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength,
+                        int64_t dataZeroLength) {
   ImageLayout image{};
   image.codeLength = codeLength;
   image.rdataLength = rdataLength;
+  image.dataFileLength = dataLength;
+  dataLength += dataZeroLength;
   image.dataLength = dataLength;
   image.textRaw = roundUp(codeLength, fileAlignment);
   image.rdataRva = roundUp(textRva + codeLength, sectionAlignment);
   image.rdataRaw = roundUp(rdataLength, fileAlignment);
   image.dataRva = roundUp(image.rdataRva + rdataLength, sectionAlignment);
-  image.dataRaw = roundUp(dataLength, fileAlignment);
+  image.dataRaw = roundUp(image.dataFileLength, fileAlignment);
   image.rdataFileOffset = sizeOfHeaders + image.textRaw;
   image.dataFileOffset = image.rdataFileOffset + image.rdataRaw;
   image.sizeOfImage = roundUp(image.dataRva + dataLength, sectionAlignment);
@@ -309,8 +314,9 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   int64_t rdataRva = roundUp(textRva + codeLength(), sectionAlignment);
   RdataLayout rdata;
   ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata);
-  int64_t dataLength = dataBuf.length > 0 ? dataBuf.length : kEmptyDataSize;
-  ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength);
+  // A section of no bytes at all is not loaded the same way everywhere; one of only zeros is.
+  int64_t dataLength = dataBuf.length + dataZeroLength > 0 ? dataBuf.length : kEmptyDataSize;
+  ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength);
   std::vector<ExtraSection> extras = buildExtraSections();
   placeExtraSections(image, extras);
   if (image.sizeOfImage > maxImageSize) {
@@ -320,7 +326,7 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
 
   resolveCodeFixups(image, rdata);
   resolveDataFixups(image, rdata, extraSectionRva(extras, ".srcmap"));
-  if (dataBuf.length == 0) putZeros(dataBuf, kEmptyDataSize);
+  if (dataBuf.length + dataZeroLength == 0) putZeros(dataBuf, kEmptyDataSize);
 
   reserve(file, image.fileSize - file.length);
   putHeaders(file, image, rdata, entryOffset, extras);

@@ -25,6 +25,9 @@ extern ByteBuf dataBuf;
 extern std::vector<Fixup> dataFixups;  // 64-bit fields in dataBuf: FixupString, FixupSwapEntry
 extern OffsetTable globalOffsets;      // global variable name -> offset in dataBuf
 extern OffsetTable swapSlotOffsets;    // function name -> offset of its hot-swap slot
+// Bytes of .data after dataBuf that start as zero (the globals without an initial value).
+// They are part of the section in memory but not in the file; the loader fills them.
+extern int64_t dataZeroLength;
 
 void resetImageData();
 
@@ -42,14 +45,17 @@ constexpr int64_t maxImageSize = int64_t{1} << 31;
 constexpr const char* entryLabel = "__솝_시작";
 
 // Addresses, raw sizes and file offsets of the three sections, from their lengths.
+// dataLength is the length of .data in memory; only its first dataFileLength bytes are in
+// the file.
 struct ImageLayout {
-  int64_t codeLength, rdataLength, dataLength;
+  int64_t codeLength, rdataLength, dataLength, dataFileLength;
   int64_t textRaw, rdataRva, rdataRaw, dataRva, dataRaw;
   int64_t rdataFileOffset, dataFileOffset;
   int64_t sizeOfImage, fileSize;
 };
 
-ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength);
+ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength,
+                        int64_t dataZeroLength = 0);
 
 // A section after `.data`: read-only data about the code that no instruction refers to (the
 // position table, unwind data). Placing them last moves no address of the first three

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
@@ -25,6 +28,17 @@ namespace {
 const char* importNameOf(SymbolId s) {
   const Symbol& sym = symbolAt(s);
   return sym.importName ? sym.importName : sym.name;
+}
+
+// The analyses, register allocation and frame layout of a function, without its code: what
+// layoutFrame reports about a frame too large is then reported as if it were emitted.
+void runFrameLayout(const IrFunction& fn) {
+  beginCodegenFunction(fn);
+  analyzeUses(fn);
+  analyzeSecond(fn);
+  allocateRegisters(fn);
+  layoutFrame(fn);
+  codegenState.fn = nullptr;
 }
 
 // Taking a function's address: the code address, known once every function is emitted.
@@ -93,16 +107,42 @@ void checkGlobalsFit() {
   }
 }
 
-void layoutGlobals() {
-  checkGlobalsFit();
+// A global whose bytes all start as zero takes no room in the file: it goes to the zero tail
+// of .data, which the loader fills.
+bool startsAsZero(const Symbol& g) {
+  if (std::strcmp(g.name, positionTableGlobal) == 0) return false;
+  switch (g.initKind) {
+    case kInitNone: return true;
+    case kInitInteger: case kInitFloat: return g.initValue == 0;  // 0 and +0.0
+    default: return false;
+  }
+}
+
+// The globals with an initial value, in declaration order, into dataBuf.
+void layoutInitialisedGlobals() {
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
+    if (startsAsZero(g)) continue;
     const TypeRecord& type = typeAt(g.type);
     int64_t offset = roundUp(dataBuf.length, globalAlign(type));
     padTo(dataBuf, offset);
     globalOffsets[g.name] = offset;
     putGlobalValue(g, g.type, offset);
   }
+}
+
+// The globals that start as zero, in declaration order, behind everything in dataBuf.
+void layoutZeroGlobals() {
+  int64_t end = dataBuf.length;
+  for (SymbolId s : irModule().globals) {
+    const Symbol& g = symbolAt(s);
+    if (!startsAsZero(g)) continue;
+    const TypeRecord& type = typeAt(g.type);
+    int64_t offset = roundUp(end, globalAlign(type));
+    globalOffsets[g.name] = offset;
+    end = offset + std::max<int64_t>(type.size, 1);
+  }
+  dataZeroLength = end - dataBuf.length;
 }
 
 // One 8-byte slot per function, holding its code address at load time; calls go through it
@@ -119,11 +159,57 @@ void layoutSwapTable() {
     if (std::strcmp(f.name, entryLabel) != 0) addSlot(f.name);
 }
 
+// The functions an executable needs: the entry function and, through it, every function that
+// a reached function calls by name or takes the address of. Under hotSwap any function can
+// be swapped in, so all of them are reached.
+std::vector<char> reachedFunctions(const IrModule& m, int64_t entry) {
+  int64_t count = static_cast<int64_t>(m.functions.size());
+  std::vector<char> reached(count, hotSwap ? 1 : 0);
+  if (hotSwap) return reached;
+  std::unordered_map<std::string_view, int64_t> byName;
+  byName.reserve(count);
+  for (int64_t i = 0; i < count; i++) byName.try_emplace(m.functions[i].name, i);
+  std::vector<int64_t> work{entry};
+  reached[entry] = 1;
+  while (!work.empty()) {
+    const IrFunction& f = m.functions[work.back()];
+    work.pop_back();
+    for (const IrInstr& in : f.instrs) {
+      bool namesFunction = (in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal;
+      if (!namesFunction) continue;
+      auto found = byName.find(in.name);
+      if (found == byName.end() || reached[found->second]) continue;
+      reached[found->second] = 1;
+      work.push_back(found->second);
+    }
+  }
+  return reached;
+}
+
+// A function that is not emitted still has its frame laid out when it could be too large for
+// the stack, so that a program reports the same errors whichever of its functions it calls.
+// Below the bound (every local and temp in its own slot, all registers saved, the largest
+// alignment between slots) the frame always fits and nothing needs to run.
+void checkFrameOfUnemitted(const IrFunction& fn) {
+  constexpr int64_t kSureToFit = 0x100000 - 0x1000 - 65536 - 16;  // as in layoutFrame
+  int64_t bound = 8 * 7 + 16 * 10 + 64 + 16 +
+                  8 * static_cast<int64_t>(fn.tempTypes.size() + fn.locals.size()) +
+                  roundUp(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) * 2;
+  for (SymbolId s : fn.locals) {
+    int64_t size = typeSize(symbolAt(s).type);
+    if (size > kSureToFit) return runFrameLayout(fn);
+    bound += std::max<int64_t>(roundUp(size, 8), 8) + 8;
+    if (bound > kSureToFit) return runFrameLayout(fn);
+  }
+}
+
 }  // namespace
 
 void layoutData() {
-  layoutGlobals();
+  checkGlobalsFit();
+  layoutInitialisedGlobals();
   if (hotSwap) layoutSwapTable();
+  layoutZeroGlobals();
 }
 
 void generateProgram() {
@@ -136,8 +222,14 @@ void generateProgram() {
   int64_t count = static_cast<int64_t>(m.functions.size());
   int64_t stub = buildStartStub();
   sizeSymbolTables(symbolCount());
+  std::vector<char> reached = reachedFunctions(m, stub);
   generateFunction(m.functions[stub]);
-  for (int64_t i = 0; i < count; i++) generateFunction(m.functions[i]);
+  for (int64_t i = 0; i < count; i++) {
+    if (reached[i])
+      generateFunction(m.functions[i]);
+    else
+      checkFrameOfUnemitted(m.functions[i]);
+  }
   resolveLabelFixups();
   resolveFunctionFixups();
   layoutData();

@@ -247,21 +247,22 @@ TEST_F(Program, GlobalsAndTheSwapTable) {
   EXPECT_EQ(globalOffsets["중간"], 16);
   EXPECT_EQ(globalOffsets["반"], 20);
   EXPECT_EQ(globalOffsets["글"], 24);
-  EXPECT_EQ(globalOffsets["빈칸"], 32);
   const uint8_t expected[] = {1,    0,    0,    0,    0,    0,    0,    0,     // 깃발, padding
                               0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // 개수
                               0x44, 0x33, 0x22, 0x11,                          // 중간
                               0x00, 0x00, 0xC0, 0x3F,                          // 1.5f
-                              0,    0,    0,    0,    0,    0,    0,    0,     // 글 (fixup)
-                              0,    0,    0};                                  // 빈칸
+                              0,    0,    0,    0,    0,    0,    0,    0};    // 글 (fixup)
   ASSERT_GE(dataBuf.length, static_cast<int64_t>(sizeof expected));
   EXPECT_EQ(std::memcmp(dataBuf.data, expected, sizeof expected), 0);
 
-  // Four slots right after the last global, the start stub's first.
-  EXPECT_EQ(swapSlotOffsets["__솝_시작"], 35);
-  EXPECT_EQ(swapSlotOffsets["__솝_예외설치"], 43);
-  EXPECT_EQ(swapSlotOffsets["시작하기"], 59);
-  EXPECT_EQ(dataBuf.length, 67);
+  // Four slots right after the last global with a value, the start stub's first; the global
+  // without one (빈칸) lies behind them, in the zero tail that is not in the file.
+  EXPECT_EQ(swapSlotOffsets["__솝_시작"], 32);
+  EXPECT_EQ(swapSlotOffsets["__솝_예외설치"], 40);
+  EXPECT_EQ(swapSlotOffsets["시작하기"], 56);
+  EXPECT_EQ(dataBuf.length, 64);
+  EXPECT_EQ(globalOffsets["빈칸"], 64);
+  EXPECT_EQ(dataZeroLength, 3);
   ASSERT_EQ(dataFixups.size(), 5u);
   EXPECT_EQ(dataFixups[0].kind, FixupString);
   EXPECT_EQ(dataFixups[0].position, 24);

@@ -54,6 +54,19 @@ TEST(PeLayout, SectionAddressesAndFileOffsets) {
   EXPECT_EQ(image.dataRva, 0x3000);
   EXPECT_EQ(image.sizeOfImage, 0x4000);
   EXPECT_EQ(image.fileSize, 0x400 + 0x1000 + 0x200 + 0x200);
+
+  // The zero tail of .data is in memory only: it grows the section and the image, not the
+  // file.
+  image = layoutImage(0x1000, 0x200, 0x10, 0x3A9800);
+  EXPECT_EQ(image.dataLength, 0x3A9810);
+  EXPECT_EQ(image.dataFileLength, 0x10);
+  EXPECT_EQ(image.dataRaw, 0x200);
+  EXPECT_EQ(image.sizeOfImage, 0x3000 + 0x3AA000);
+  EXPECT_EQ(image.fileSize, 0x400 + 0x1000 + 0x200 + 0x200);
+  image = layoutImage(0x1000, 0x200, 0, 0x18);  // nothing of .data in the file at all
+  EXPECT_EQ(image.dataRaw, 0);
+  EXPECT_EQ(image.sizeOfImage, 0x4000);
+  EXPECT_EQ(image.fileSize, 0x400 + 0x1000 + 0x200);
 }
 
 TEST(PeRdata, TwoDllsWith28And1Imports) {
