@@ -36,6 +36,16 @@ int finishRun(PhaseReport& report) {
   report.finish();
   return 0;
 }
+// `sopc p.sop -o p.sop`, `sopc prog.exe` (whose default output is itself) or an output that
+// names an included file or the library would destroy the program's own source.
+void refuseToReplaceInput(const std::string& outputPath) {
+  std::optional<std::string> input = loadedFileSameAs(outputPath);
+  if (!input) return;
+  reportWithoutPosition(formatText("출력 파일 %s 은(는) 입력 파일 %s 과(와) 같은 파일입니다 — "
+                                   "입력을 덮어쓰지 않습니다. -o 로 다른 이름을 주세요",
+                                   outputPath.c_str(), input->c_str()));
+}
+
 int printLines(const std::vector<const char*>& lines, PhaseReport& report) {
   for (const char* line : lines) {
     writeOut(line, std::strlen(line));
@@ -80,6 +90,7 @@ int compile(DriverOptions& options, bool outputNamed) {
   std::optional<TemporaryExecutable> temporary;
   if (options.run && !outputNamed) options.outputPath = temporary.emplace().path();
   report.begin("이미지 쓰기 (image)");
+  refuseToReplaceInput(*options.outputPath);
   if (!writeImage(*options.outputPath))
     reportWithoutPosition(formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
   int exitCode = finishRun(report);

@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kStdlibFile = "표준/기본.sop";
 constexpr const char* kIncludeNotFound = "포함할 파일을 찾을 수 없습니다: %s";
 constexpr const char* kIncludeTooDeep = "포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다";
+constexpr const char* kNotRegular = "보통 파일이 아닙니다 — 파이프나 장치는 원본으로 읽지 않습니다";
+constexpr const char* kTooLarge = "파일이 너무 큽니다 — 원본 파일은 %lld바이트(1 GiB)까지 읽습니다";
 
 // Includes are followed by recursion, a few hundred bytes of stack per level (a few KB in a
 // sanitizer build, and the compiler's main thread on Windows has 1 MB): a chain of includes
@@ -28,6 +30,9 @@ int64_t loadDepth = 0;  // files being loaded right now, the outermost counting 
 
 // The same paths as loadedFiles, so that thousands of files are not compared one by one.
 std::unordered_set<std::string> loadedSet;
+// The identities of the files read so far, for the output check: a compilation must never
+// replace one of its own inputs.
+std::vector<std::pair<FileIdentity, std::string>> loadedIdentities;
 
 bool alreadyLoaded(const std::string& path) { return loadedSet.count(path) != 0; }
 
@@ -87,6 +92,21 @@ void loadIncludes(const std::string& path, const TokenList& tokens) {
   reportFormatted(path, 0, 0, "파일을 열 수 없습니다", "파일을 열 수 없습니다");
 }
 
+// The file's bytes; a file that cannot be read ends the run with the reason.
+std::string readSource(const std::string& path) {
+  FileContents contents = readRegularFile(path, kSourceSizeLimit);
+  switch (contents.outcome) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::CannotOpen: reportUnreadable(path);
+    case ReadOutcome::NotRegular: reportFormatted(path, 0, 0, kNotRegular, kNotRegular);
+    case ReadOutcome::TooLarge:
+      reportFormatted(path, 0, 0, kTooLarge,
+                      formatText(kTooLarge, static_cast<long long>(kSourceSizeLimit)));
+  }
+  loadedIdentities.emplace_back(contents.identity, path);
+  return std::move(contents.bytes);
+}
+
 void appendDeclarations(NodeId sourceFileId) {
   const Node& file = node(sourceFileId);
   for (int64_t i = 0; i < file.list2Count; ++i) programDecls.push_back(childAt(file.list2Start, i));
@@ -97,6 +117,7 @@ void resetSourceFiles() {
   stdlibRoot.clear();
   loadedFiles.clear();
   loadedSet.clear();
+  loadedIdentities.clear();
   loadDepth = 0;
   programDecls.clear();
 }
@@ -137,11 +158,10 @@ void loadSourceFile(const std::string& path) {
   loadedSet.insert(path);
   LoadLevel level;
 
-  std::optional<std::string> text = readWholeFile(path);
-  if (!text) reportUnreadable(path);
+  std::string text = readSource(path);
   TokenList tokens;
   try {
-    startLexer(path, std::move(*text));
+    startLexer(path, std::move(text));
     runLexer();
     tokens = std::move(lexedTokens);
   } catch (const DiagnosticRecorded&) {
@@ -157,6 +177,15 @@ void loadSourceFile(const std::string& path) {
   } catch (const DiagnosticRecorded&) {
     // The parser stops at a file's first error; the files after this one are still read.
   }
+}
+
+std::optional<std::string> loadedFileSameAs(const std::string& path) {
+  std::optional<FileIdentity> identity = fileIdentity(path);
+  if (!identity) return std::nullopt;
+  for (const auto& [loaded, loadedPath] : loadedIdentities) {
+    if (loaded == *identity) return loadedPath;
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Finding the standard library, reading source files and following their includes. Every
 // file's top-level declarations end up in one list, included files before their includers.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ extern std::vector<std::string> loadedFiles;
 // The program's top-level declarations over all files, in load order.
 extern std::vector<NodeId> programDecls;
 
+// A source file larger than this is refused before it is read.
+constexpr uint64_t kSourceSizeLimit = uint64_t{1} << 30;  // 1 GiB
+
 // Empties stdlibRoot, loadedFiles and programDecls for a new compilation.
 void resetSourceFiles();
 
@@ -31,7 +35,11 @@ std::optional<std::string> readWholeFile(const std::string& path);
 std::string directoryOf(std::string_view path);
 // Next to the including file first, then under stdlibRoot; none when neither exists.
 std::optional<std::string> resolveInclude(std::string_view name, std::string_view directory);
-// Loads, lexes, follows the includes of, and parses one file; errors end the run.
+// Loads, lexes, follows the includes of, and parses one file; errors end the run. A file
+// that is not a regular file or is larger than kSourceSizeLimit is an error.
 void loadSourceFile(const std::string& path);
+// The path under which a loaded file was read that is the same file as `path` (by identity,
+// whatever the spelling), or none.
+std::optional<std::string> loadedFileSameAs(const std::string& path);
 
 }  // namespace sop

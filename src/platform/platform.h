@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,45 @@ void platformShutdown();
 // the wide command line and argc/argv are ignored.
 std::vector<std::string> programArguments(int argc, char** argv);
 
-// The whole file, or none when it cannot be opened for reading.
+// Where a file's bytes live: device and inode on POSIX, volume serial number and file index
+// on Windows. Every name of one file (another spelling, "./", "..", a hard or symbolic link,
+// other letter case on Windows) gives the same identity.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class ReadOutcome {
+  Read,        // `bytes` holds the whole file
+  CannotOpen,  // missing, no permission, a directory, or a read that failed
+  NotRegular,  // a pipe, a device or a socket: never read, so it cannot hang or fill memory
+  TooLarge,    // more than the limit the caller gave
+};
+
+struct FileContents {
+  ReadOutcome outcome = ReadOutcome::CannotOpen;
+  std::string bytes;
+  FileIdentity identity;
+};
+
+// The whole of a regular file of at most `sizeLimit` bytes, and its identity.
+FileContents readRegularFile(const std::string& path, uint64_t sizeLimit);
+// The whole regular file, or none when readRegularFile (without a limit) would fail.
 std::optional<std::string> readFileBytes(const std::string& path);
-// Opens the file for reading and closes it again.
+// Opens the file for reading and closes it again; directories cannot be opened, and opening
+// never waits (a pipe without a writer counts as openable).
 bool canOpenForReading(const std::string& path);
-// Creates or truncates the file and writes all bytes; false on any failure.
+// The identity of the file that `path` names (following links), or none when there is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// Replaces the file at `path` with `size` bytes as one step: they go to a new file in the
+// same folder, which is flushed to the disk and then renamed over `path`. Other names of the
+// old file (hard links) keep their bytes; a symbolic link is followed. On any failure the old
+// file stays as it was and the new one is removed, also when the process is interrupted
+// (SIGINT, SIGTERM, SIGHUP; Ctrl-C on Windows); on Linux the new file has no name until
+// it is complete, so not even SIGKILL leaves it behind. A path that names a device or a
+// pipe (/dev/null, NUL) is written in place. False on any failure.
 bool writeFileBytes(const std::string& path, const void* data, size_t size);
 
 // An environment variable, or none when unset, empty, or 8192 UTF-16 units or longer.

@@ -32,6 +32,10 @@ if config.wine:
     # sopc --실행 and --시험 start the programs through the same Wine.
     config.environment["SOPC_WINE"] = config.wine
     config.substitutions.append(("%wine", config.wine))
+# Tests that fill a small file system mount a tmpfs, which needs root. CI runs as root, so
+# there such a test runs (and fails, if it cannot mount) rather than being skipped.
+if os.geteuid() == 0 or os.environ.get("CI") == "true":
+    config.available_features.add("root")
 
 # Tests must not depend on the environment of whoever runs them.
 config.environment.pop("SOP_ROOT", None)
