@@ -41,7 +41,8 @@ struct TempFacts {
   int64_t addrFold = -1;        // the 오프셋/원소주소 folded into its one load or store
   int tempIntReg = -1;
   int tempXmmReg = -1;
-  SymbolId tempLocalAlias = -1; // a load that simply names a local's register
+  SymbolId tempLocalAlias = -1; // a load that simply names a local's register or slot
+  SymbolId readsLocal = -1;     // a load used once, before the local can change: reads it there
   int64_t candIndex = -1;
   int64_t tempSlot = 0;         // rbp-relative offset of its shared 8-byte spill slot, 0: none
 };

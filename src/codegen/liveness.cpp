@@ -69,7 +69,11 @@ int64_t foldedLocalCandidate(Temp address) {
 template <class Visit>
 void forEachCandidateUse(const IrInstr& in, Visit&& visit) {
   forEachUse(in, [&](Temp u) {
-    if (tempFacts(u).candIndex >= 0) visit(tempFacts(u).candIndex);
+    const TempFacts& f = tempFacts(u);
+    if (f.candIndex >= 0)
+      visit(f.candIndex);
+    else if (f.readsLocal >= 0 && localFacts(f.readsLocal).localCandIndex >= 0)
+      visit(localFacts(f.readsLocal).localCandIndex);  // the use reads the local itself
   });
   if (in.op == IrOp::적재) {
     int64_t c = foldedLocalCandidate(in.a);

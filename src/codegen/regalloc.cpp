@@ -108,10 +108,15 @@ void recordResults() {
 }
 
 // A load from a local kept in an integer register, consumed by the next instruction, needs
-// no code: its temp reads as the local's register.
+// no code: its temp reads as the local's register. So does a load marked by findLocalReads,
+// wherever the local lives.
 void aliasLoads(const IrFunction& fn) {
   for (const IrInstr& in : fn.instrs) {
     if (in.op != IrOp::적재 || in.dest < 0 || in.a < 0) continue;
+    if (tempFacts(in.dest).readsLocal >= 0) {
+      tempFacts(in.dest).tempLocalAlias = tempFacts(in.dest).readsLocal;
+      continue;
+    }
     if (!tempFacts(in.dest).accTemp) continue;
     SymbolId l = tempFacts(in.a).foldedLocal;
     if (l >= 0 && localFacts(l).localIntReg >= 0) tempFacts(in.dest).tempLocalAlias = l;

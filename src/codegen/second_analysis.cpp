@@ -83,8 +83,8 @@ bool hasRegisterKind(TypeId t) {
          k == TypeKind::Function;
 }
 
-// A local may live in a register when every access to it is one folded load or store of
-// exactly its own type; any other use of its address lets the address escape.
+// A local may live in a register when every access to it is a folded load or store of exactly
+// its own type; any other use of its address lets the address escape.
 void findPromotableLocals(const IrFunction& fn) {
   for (int64_t k = 0; k < static_cast<int64_t>(fn.locals.size()); k++) {
     SymbolId s = fn.locals[k];
@@ -95,16 +95,43 @@ void findPromotableLocals(const IrFunction& fn) {
     if (p.op != IrOp::지역주소 || p.dest < 0) continue;
     SymbolId s = p.imm;
     if (s < 0 || s >= static_cast<int64_t>(codegenState.locals.size())) continue;
-    LocalFacts& local = localFacts(s);
-    if (!local.promotable) continue;
-    const TempFacts& f = tempFacts(p.dest);
-    if (f.foldedLocal < 0) {
-      local.promotable = false;
-      continue;
-    }
-    const IrInstr& r = fn.instrs[f.lastUse];
+    if (tempFacts(p.dest).foldedLocal < 0) localFacts(s).promotable = false;  // it escapes
+  }
+  // Every load and store of the local must be of exactly its own type.
+  for (const IrInstr& r : fn.instrs) {
+    if ((r.op != IrOp::적재 && r.op != IrOp::저장) || r.a < 0) continue;
+    SymbolId s = tempFacts(r.a).foldedLocal;
+    if (s < 0 || !localFacts(s).promotable) continue;
     TypeId access = r.op == IrOp::저장 ? r.type : typeOfTemp(r.dest);
-    if (access < 0 || !typesEqual(access, symbolAt(s).type)) local.promotable = false;
+    if (access < 0 || !typesEqual(access, symbolAt(s).type)) localFacts(s).promotable = false;
+  }
+}
+
+// A load from a promotable integer local whose one use comes later in the same block, with no
+// store to the local in between, needs no copy: the use reads the local itself, in its
+// register or frame slot. The local then stays live up to that use. (Loads handed over in rax
+// are named by aliasLoads after the allocation instead.)
+void findLocalReads(const IrFunction& fn) {
+  constexpr int64_t kScanLimit = 64;  // keeps the pass linear in the function's size
+  int64_t n = static_cast<int64_t>(fn.instrs.size());
+  for (int64_t i = 0; i < n; i++) {
+    const IrInstr& in = fn.instrs[i];
+    if (in.op != IrOp::적재 || in.dest < 0 || in.a < 0) continue;
+    SymbolId l = tempFacts(in.a).foldedLocal;
+    if (l < 0 || !localFacts(l).promotable || isFloat(symbolAt(l).type)) continue;
+    TempFacts& t = tempFacts(in.dest);
+    if (t.accTemp || t.useCount != 1 || t.defCount != 1 || t.lastUse <= i) continue;
+    if (t.lastUse - i > kScanLimit) continue;
+    bool unchanged = true;
+    for (int64_t k = i + 1; k < t.lastUse && unchanged; k++) {
+      const IrInstr& between = fn.instrs[k];
+      IrOp op = between.op;
+      if (op == IrOp::라벨 || op == IrOp::점프 || op == IrOp::분기 || op == IrOp::반환)
+        unchanged = false;
+      else if (op == IrOp::저장 && between.a >= 0 && tempFacts(between.a).foldedLocal == l)
+        unchanged = false;
+    }
+    if (unchanged) t.readsLocal = l;
   }
 }
 
@@ -124,13 +151,14 @@ int64_t nextEmitted(int64_t i) {
 bool isCandidate(Temp t) {
   if (t < 0) return false;
   const TempFacts& f = tempFacts(t);
-  return !f.immFolded && f.foldedLocal < 0 && !f.accTemp && f.addrFold < 0;
+  return !f.immFolded && f.foldedLocal < 0 && !f.accTemp && f.addrFold < 0 && f.readsLocal < 0;
 }
 
 void analyzeSecond(const IrFunction& fn) {
   findAccumulatorTemps(fn);
   findAddressFolds(fn);
   findPromotableLocals(fn);
+  findLocalReads(fn);
 }
 
 }  // namespace sop

@@ -1,9 +1,10 @@
 // The first pass over a function: use and definition counts, then the folding of small
-// constants into their one user as immediates and of local addresses into their one load or
-// store. A folded value emits no code of its own.
+// constants into their one user as immediates and of local addresses into the loads and
+// stores that use them. A folded value emits no code of its own.
 #include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "codegen/codegen.h"
 
@@ -73,16 +74,25 @@ void foldImmediates(const IrFunction& fn) {
   }
 }
 
+// The address of a local folds into the loads and stores that use it when those are all its
+// uses (a compound assignment loads and stores through one address): each then reaches the
+// local's register or frame slot directly.
 void foldLocalAddresses(const IrFunction& fn) {
-  for (const IrInstr& p : fn.instrs) {
-    if (p.op != IrOp::지역주소 || p.dest < 0) continue;
-    TempFacts& f = tempFacts(p.dest);
-    if (f.defCount != 1 || f.useCount != 1) continue;
-    const IrInstr& r = fn.instrs[f.lastUse];
-    bool loadFrom = r.op == IrOp::적재 && r.a == p.dest;
-    bool storeTo = r.op == IrOp::저장 && r.a == p.dest && r.b != p.dest;
-    if (loadFrom || storeTo) f.foldedLocal = p.imm;
+  std::vector<TempFacts>& temps = codegenState.temps;
+  std::vector<char> candidate(temps.size(), 0);
+  for (const IrInstr& p : fn.instrs)
+    if (p.op == IrOp::지역주소 && p.dest >= 0 && temps[p.dest].defCount == 1) candidate[p.dest] = 1;
+  for (const IrInstr& r : fn.instrs) {
+    forEachUse(r, [&](Temp u) {
+      if (!candidate[u]) return;
+      bool loadFrom = r.op == IrOp::적재 && r.a == u;
+      bool storeTo = r.op == IrOp::저장 && r.a == u && r.b != u;
+      if (!loadFrom && !storeTo) candidate[u] = 0;
+    });
   }
+  for (const IrInstr& p : fn.instrs)
+    if (p.op == IrOp::지역주소 && p.dest >= 0 && candidate[p.dest] && temps[p.dest].useCount > 0)
+      temps[p.dest].foldedLocal = p.imm;
 }
 
 }  // namespace

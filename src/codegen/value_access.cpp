@@ -39,7 +39,13 @@ bool inRaxOnly(Temp t) {
 // Into `reg` from the xmm register or the slot; rax then holds t.
 static void loadFromHome(int reg, Temp t) {
   const TempFacts& f = tempFacts(t);
-  if (f.tempXmmReg >= 0)
+  if (f.tempLocalAlias >= 0) {
+    // The local's own frame slot, which still holds the loaded value.
+    TypeId type = symbolAt(f.tempLocalAlias).type;
+    bool integer = isInteger(type);
+    loadMem(reg, rbp, localFacts(f.tempLocalAlias).frameOffset,
+            integer ? static_cast<int>(typeBits(type)) : 64, integer && typeSigned(type));
+  } else if (f.tempXmmReg >= 0)
     movqFromXmm(reg, f.tempXmmReg, floatWidth(typeOfTemp(t)));
   else
     loadMem(reg, rbp, slotOf(t), 64, true);

@@ -121,7 +121,7 @@ TEST_F(Frame, FifthParameterAndArgumentLiveOnTheStack) {
   end();
   std::string code = generate(f);
   EXPECT_NE(code.find("mov r13, qword ptr [rbp + 48]\n"), std::string::npos) << code;
-  EXPECT_NE(code.find("mov qword ptr [rsp + 32], r14\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov qword ptr [rsp + 32], r13\n"), std::string::npos) << code;
   // Register parameters go straight to their registers.
   EXPECT_NE(code.find("mov rbx, rcx\nmov rsi, rdx\n"), std::string::npos) << code;
 }

@@ -100,10 +100,10 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
     emitCopyMemory(destination, source, c.bytes);
     end();
     std::string code = generate(f);
-    // The source goes to rcx, then the destination to rdx.
-    size_t start = code.find("mov rdx, rdi\n");
+    // The source goes to rcx, then the destination to rdx, each from its parameter's register.
+    size_t start = code.find("mov rcx, rsi\nmov rdx, rbx\n");
     ASSERT_NE(start, std::string::npos) << code;
-    std::string body = code.substr(start + 13);
+    std::string body = code.substr(start + 26);
     EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
     if (c.bytes == 136) {
       EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
@@ -135,10 +135,10 @@ TEST_F(Isel, DivisionsAndTheirNormalisation) {
     const char* code;
   };
   const Case cases[] = {
-      {"sdiv", kMidInteger, "cqo\nidiv rdi\nmovsxd rax, eax\n"},
-      {"srem", kInteger, "cqo\nidiv rdi\nmov rax, rdx\n"},
-      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rdi\nmov eax, eax\n"},
-      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rdi\nmov rax, rdx\nmovzx rax, al\n"},
+      {"sdiv", kMidInteger, "cqo\nidiv rbx\nmovsxd rax, eax\n"},
+      {"srem", kInteger, "cqo\nidiv rbx\nmov rax, rdx\n"},
+      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rbx\nmov eax, eax\n"},
+      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rbx\nmov rax, rdx\nmovzx rax, al\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,8 +121,9 @@ TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   emitReturn(emitBinary(kInteger, "sub", five, param(0)));
   end();
   code = generate(g);
-  // The constant is operand a: it is made by its own instruction.
-  EXPECT_NE(code.find("mov esi, 5\nmov rdi, rbx\nmov rax, rsi\nsub rax, rdi\n"), std::string::npos)
+  // The constant is operand a: it is made by its own instruction. The parameter is read in its
+  // register, without a copy.
+  EXPECT_NE(code.find("mov esi, 5\nmov rax, rsi\nsub rax, rbx\n"), std::string::npos)
       << code;
 }
 
