@@ -17,6 +17,10 @@ void checkGlobalVariable(NodeId decl);
 SymbolId checkFunctionSignature(NodeId decl);
 void completeStruct(NodeId decl, TypeId t);
 void checkFunctionBody(SymbolId f);
+// In test mode: a function named 시험_… must be a test (no parameters; 공허 결과 or no result).
+void checkTestShape(NodeId decl, size_t paramCount, TypeId ret);
+// The function the start stub calls: 시작하기, or in test mode the generated test runner.
+const char* entryFunctionName();
 void checkLocalVariable(NodeId decl);
 // Whether a function body always ends in a return (or an endless loop, or 종료).
 bool alwaysTerminates(NodeId block);

@@ -54,6 +54,7 @@ void declareGenericFunction(NodeId decl) {
     errorAtNode(decl, "'%s'은(는) 이미 선언되었습니다", name);
   }
   checkDeclarableName(name, decl);
+  checkTestShape(decl, 0, kNoType);
   checkTypeParamNames(decl);
   recordGenericFunction(decl);
 }
@@ -205,9 +206,10 @@ void checkInstanceBodies() {
 }
 
 void findEntry() {
-  SymbolId entry = lookupGlobal("시작하기");
+  SymbolId entry = lookupGlobal(entryFunctionName());
   if (entry == kNoSymbol || symbolAt(entry).kind != SymbolKind::Function ||
       symbolAt(entry).isExternal) {
+    if (testMode) internalError("시험 시작 루틴이 없습니다");
     errorAtNode(kNoNode, "'시작하기' 함수가 없습니다");
   }
   symbolTable.entryFunction = entry;
@@ -327,6 +329,7 @@ SymbolId checkFunctionSignature(NodeId decl) {
   TypeId fnType = functionType(params, ret, n.flag1 != 0);
   checkDeclarableName(n.text, decl);
   if (isEntryName(n.text)) checkEntrySignature(decl, params, ret);
+  checkTestShape(decl, params.size(), ret);
   recordCall("정의 %s %s", positionText(decl).c_str(), n.text);
   SymbolId f = newSymbol(SymbolKind::Function, n.text, fnType);
   Symbol& s = symbolAt(f);

@@ -26,7 +26,8 @@ const char* const helpText =
     "  --dump-calls     호출 색인 / --dump-risky  바꿔 쓰기 위험 목록\n"
     "  표준 라이브러리(표준/)는 SOP_ROOT, 실행 파일 디렉터리, 현재 디렉터리 순으로 찾습니다.\n"
     "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n"
-    "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n";
+    "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
+    "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n";
 
 #undef SOP_USAGE_LINE
 
@@ -51,6 +52,7 @@ constexpr OptionRow optionTable[] = {
     {"-o", Option::Output},
     {"--시간", Option::TimeReport},      {"--time-report", Option::TimeReport},
     {"--실행", Option::Run},             {"--run", Option::Run},
+    {"--시험", Option::Test},            {"--test", Option::Test},
     {"--", Option::Rest},
 };
 
@@ -146,7 +148,10 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         options.outputPath = args[++i];
         break;
       case Option::Run: options.run = true; break;
-      case Option::Test: options.test = true; break;
+      case Option::Test:
+        options.test = true;
+        testMode = true;
+        break;
       case Option::Rest:
         options.restGiven = true;
         options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());

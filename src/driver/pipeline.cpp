@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/phase_report.h"
 #include "driver/run_program.h"
+#include "driver/test_runner.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
@@ -65,11 +66,21 @@ int compile(DriverOptions& options, bool outputNamed) {
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";
   requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
   loadSourceFile(stdlibPath);     // the library's declarations come first
+  size_t libraryDecls = programDecls.size();
   loadSourceFile(*options.sourcePath);
+  std::vector<TestFunction> tests;
+  if (options.test) {  // the start routine that runs them, in place of 시작하기
+    tests = findTests(programDecls, libraryDecls);
+    loadSourceText(kTestRunnerPath, testRunnerSource(tests));
+  }
   finishDiagnostics();            // a file that did not parse leaves the program incomplete
 
   report.begin("검사 (check)");
   checkProgram(programDecls);  // ends the run after its errors (the first, by default)
+  if (options.test && tests.empty()) {
+    reportWithoutPosition(*options.sourcePath + "에 시험이 없습니다 — 이름이 '시험_'으로 시작하는 "
+                          "함수가 시험입니다 (매개변수 없이, 공허 결과를 돌려주거나 아무것도 돌려주지 않는)");
+  }
 
   // Modes, in order of precedence.
   if (options.dumpRisky) return printLines(riskList().lines, report);
@@ -88,13 +99,16 @@ int compile(DriverOptions& options, bool outputNamed) {
   generateProgram();  // machine code of the start stub and every function, .data laid out
   // A run without -o builds into the temporary folder; the file goes when the run ends.
   std::optional<TemporaryExecutable> temporary;
-  if (options.run && !outputNamed) options.outputPath = temporary.emplace().path();
+  if ((options.run || options.test) && !outputNamed) {
+    options.outputPath = temporary.emplace().path();
+  }
   report.begin("이미지 쓰기 (image)");
   refuseToReplaceInput(*options.outputPath);
   if (!writeImage(*options.outputPath))
     reportWithoutPosition(formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
   int exitCode = finishRun(report);
   if (options.run) return runProgramOnce(*options.outputPath, options.programArgs);
+  if (options.test) return runTests(*options.outputPath, tests);
   return exitCode;
 }
 }  // namespace

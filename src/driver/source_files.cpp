@@ -158,7 +158,10 @@ void loadSourceFile(const std::string& path) {
   loadedSet.insert(path);
   LoadLevel level;
 
-  std::string text = readSource(path);
+  loadSourceText(path, readSource(path));
+}
+
+void loadSourceText(const std::string& path, std::string text) {
   TokenList tokens;
   try {
     startLexer(path, std::move(text));

@@ -41,5 +41,7 @@ void loadSourceFile(const std::string& path);
 // The path under which a loaded file was read that is the same file as `path` (by identity,
 // whatever the spelling), or none.
 std::optional<std::string> loadedFileSameAs(const std::string& path);
+// The same for a text made by the compiler, under a name that no file has.
+void loadSourceText(const std::string& path, std::string text);
 
 }  // namespace sop

@@ -5,6 +5,7 @@ namespace sop {
 bool hotSwap = false;
 int64_t peSubsystem = 3;
 bool collectRisks = false;
+bool testMode = false;
 std::string libraryRoot;
 std::string programRoot;
 
@@ -12,6 +13,7 @@ void resetSettings() {
   hotSwap = false;
   peSubsystem = 3;
   collectRisks = false;
+  testMode = false;
   libraryRoot.clear();
   programRoot.clear();
 }

@@ -114,10 +114,14 @@ TEST(OptionLoop, RunTakesTheArgumentsAfterTheDoubleDash) {
   withArgs.programArgs = {"-o", "--check", "b.sop", "--"};
   DriverOptions empty = run;
   empty.restGiven = true;
+  DriverOptions test = withSource("a.sop");
+  test.test = true;
+  test.restGiven = true;
   const OptionCase cases[] = {
       {{"a.sop", "--실행"}, run},
       {{"--run", "a.sop", "--", "-o", "--check", "b.sop", "--"}, withArgs},
       {{"a.sop", "--run", "--"}, empty},
+      {{"a.sop", "--test", "--"}, test},
   };
   for (const OptionCase& c : cases) {
     expectOptions(c);
@@ -170,6 +174,8 @@ TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
       {{"a.sop", "b.sop", "-x"}, "원본 파일은 하나만 줄 수 있습니다: b.sop\n"},
       {{"a.sop", "--", "x"}, "알 수 없는 옵션: --\n" + usage},
       {{"a.sop", "--check", "--"}, "알 수 없는 옵션: --\n" + usage},
+      {{"a.sop", "--실행", "--test"}, "--실행과 --시험은 함께 쓸 수 없습니다\n"},
+      {{"a.sop", "--시험", "--", "x"}, "'--' 뒤의 프로그램 인자는 --실행에만 줄 수 있습니다\n"},
   };
   for (const Case& c : cases) {
     std::string out, err;

@@ -1,0 +1,180 @@
+#include "driver/test_runner.h"
+
+#include <cstring>
+#include <optional>
+
+#include "lexer/diagnostics.h"
+#include "platform/platform.h"
+
+namespace sop {
+
+const char* const kTestRunnerPath = "<시험 시작 루틴>";
+
+namespace {
+constexpr const char* kTestPrefix = "시험_";
+
+bool isTestName(const char* name) {
+  return name && std::strncmp(name, kTestPrefix, std::strlen(kTestPrefix)) == 0;
+}
+
+// Without a written result type, or with 공허 written, a test returns nothing; anything else
+// must be 공허 결과, which the checker makes sure of.
+bool writtenWithResult(const Node& decl) {
+  if (decl.child1 == kNoNode) return false;
+  const Node& type = node(decl.child1);
+  return !(type.kind == NodeKind::BuiltinType && std::strcmp(type.text, "공허") == 0);
+}
+
+// One branch of the routine that runs test number `number`: the library names the test in
+// its messages, then reports the test's result as a line and an exit code.
+std::string testBranch(size_t number, const TestFunction& test) {
+  std::string call = test.returnsResult ? test.name + "()" : "__솝_시험성공()";
+  std::string branch = "    번호 == " + std::to_string(number) + " 이면 {\n" +
+                       "        __솝_시험이름 = \"" + test.name + "\".\n";
+  if (!test.returnsResult) branch += "        " + test.name + "().\n";
+  branch += "        반환 __솝_시험결과알리기(" + call + ").\n    }\n";
+  return branch;
+}
+
+// The end of a test's run, read from what it printed and its exit code.
+struct Outcome {
+  bool passed = false;
+  bool reported = false;  // the program printed its own 통과 or 실패 line last
+  std::string before;     // what the test printed before the reason (passed through)
+  std::string reason;     // why it failed, when it did not say so itself
+  std::string after;      // lines after the error message (more about the error)
+};
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+// The lines after a crash message (where it happened, the calls that led there) without the
+// runner's own frames, which every test has below its own.
+std::string withoutRunnerFrames(const std::vector<std::string>& lines, size_t from) {
+  std::string text;
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].find("(__솝_시험") != std::string::npos) continue;
+    text += lines[i] + "\n";
+  }
+  return text;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A test that ended without its verdict line crashed, hit a run-time error or ended the
+// program itself: the last "오류: " line printed says why, if there is one.
+Outcome unreported(const std::vector<std::string>& lines, int exitCode) {
+  Outcome outcome;
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (!startsWith(lines[i], "오류: ")) continue;
+    outcome.before = joinLines(lines, 0, i);
+    outcome.reason = lines[i].substr(std::strlen("오류: "));
+    outcome.after = withoutRunnerFrames(lines, i + 1);
+    return outcome;
+  }
+  outcome.before = joinLines(lines, 0, lines.size());
+  outcome.reason = "시험이 끝나기 전에 프로그램이 종료 코드 " + std::to_string(exitCode) + "(으)로 끝났습니다";
+  return outcome;
+}
+
+Outcome readOutcome(const TestFunction& test, const std::string& output, int exitCode) {
+  std::vector<std::string> lines = splitLines(output);
+  if (!lines.empty()) {
+    const std::string& last = lines.back();
+    bool passed = exitCode == 0 && last == "통과 " + test.name;
+    bool failed = exitCode == 1 && startsWith(last, "실패 " + test.name + ": 오류 코드 ");
+    if (passed || failed) {
+      Outcome outcome;
+      outcome.passed = passed;
+      outcome.reported = true;
+      outcome.before = output;
+      return outcome;
+    }
+  }
+  return unreported(lines, exitCode);
+}
+
+void printOutcome(const TestFunction& test, const Outcome& outcome) {
+  writeOut(outcome.before);
+  if (!outcome.before.empty() && outcome.before.back() != '\n') writeOut("\n", 1);
+  if (outcome.reported) return;
+  writeOut("실패 " + test.name + ": " + outcome.reason + "\n");
+  writeOut(outcome.after);
+}
+
+// Runs test `number` with its output collected in `outputFile`. Wine on a busy machine now
+// and then ends a start with exit code 1 before the program ran, printing nothing; a test
+// always prints its verdict, so such a run is tried once more.
+std::pair<int, std::string> runOneTest(const std::string& exe, size_t number,
+                                       const std::string& outputFile) {
+  std::pair<int, std::string> result;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ProgramRun run = runExecutable(exe, {std::to_string(number)}, &outputFile);
+    if (!run.started) fatalExit(1, run.failure);
+    std::optional<std::string> output = readFileBytes(outputFile);
+    result = {run.exitCode, output.value_or("")};
+    if (!(run.exitCode == 1 && result.second.empty())) break;
+  }
+  return result;
+}
+}  // namespace
+
+std::vector<TestFunction> findTests(const std::vector<NodeId>& declarations, size_t first) {
+  std::vector<TestFunction> tests;
+  for (size_t i = first; i < declarations.size(); ++i) {
+    const Node& decl = node(declarations[i]);
+    if (decl.kind != NodeKind::FuncDecl || !isTestName(decl.text)) continue;
+    tests.push_back({decl.text, writtenWithResult(decl)});
+  }
+  return tests;
+}
+
+std::string testRunnerSource(const std::vector<TestFunction>& tests) {
+  std::string source = "[정수 번호로 __솝_시험하나]는 -> 정수 {\n";
+  for (size_t i = 0; i < tests.size(); ++i) source += testBranch(i, tests[i]);
+  source += "    반환 __솝_시험번호없음(번호).\n}\n\n";
+  source += "[정수 argc 문자열 참조 argv __솝_시험시작]는 -> 정수 {\n";
+  source += "    __솝_시험개수 = " + std::to_string(tests.size()) + ".\n";
+  source += "    반환 __솝_시험돌리기(argc, argv, __솝_시험하나).\n}\n";
+  return source;
+}
+
+int runTests(const std::string& exe, const std::vector<TestFunction>& tests) {
+  std::optional<std::string> outputFile = createTemporaryFile(".txt");
+  if (!outputFile) fatalExit(1, "오류: 임시 폴더에 시험 출력을 담을 파일을 만들 수 없습니다\n");
+  struct RemoveAtEnd {
+    const std::string& path;
+    ~RemoveAtEnd() { removeFile(path); }
+  } removeAtEnd{*outputFile};
+
+  size_t passed = 0;
+  for (size_t i = 0; i < tests.size(); ++i) {
+    auto [exitCode, output] = runOneTest(exe, i, *outputFile);
+    Outcome outcome = readOutcome(tests[i], output, exitCode);
+    printOutcome(tests[i], outcome);
+    flushOut();  // a line per test as it ends
+    if (outcome.passed) ++passed;
+  }
+  writeOut(std::to_string(passed) + " passed, " + std::to_string(tests.size() - passed) +
+           " failed\n");
+  return passed == tests.size() ? 0 : 1;
+}
+
+}  // namespace sop
