@@ -166,7 +166,10 @@ TypeId checkRoleCall(NodeId call) {
   const char* generic = genericCalleeName(call);
   recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
              generic != nullptr ? generic : f.name);
-  if (generic == nullptr) checkSwapRisk(call, callee.symbol, &m.matchedByRole);
+  if (generic == nullptr) {
+    checkArgumentCount(call, callee.fnType, static_cast<int64_t>(m.ordered.size()), callee.symbol);
+    checkSwapRisk(call, callee.symbol, &m.matchedByRole);
+  }
   checkArguments(call, callee.fnType, m.ordered, callee.symbol);
   return returnTypeOf(callee.fnType);
 }
@@ -210,22 +213,32 @@ TypeId checkCall(NodeId call) {
   node(call).symbol = resolved.symbol;
   recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
              generic != nullptr ? generic : calleeName(resolved.symbol));
-  if (resolved.symbol != kNoSymbol) checkSwapRisk(call, resolved.symbol, nullptr);
-  checkArguments(call, resolved.fnType, writtenArguments(call), resolved.symbol);
+  std::vector<NodeId> args = writtenArguments(call);
+  if (resolved.symbol != kNoSymbol) {
+    checkArgumentCount(call, resolved.fnType, static_cast<int64_t>(args.size()), resolved.symbol);
+    checkSwapRisk(call, resolved.symbol, nullptr);
+  }
+  checkArguments(call, resolved.fnType, args, resolved.symbol);
   return returnTypeOf(resolved.fnType);
+}
+
+void checkArgumentCount(NodeId call, TypeId fnType, int64_t count, SymbolId callee) {
+  const TypeRecord& fn = typeAt(fnType);
+  int64_t n = fn.argCount;
+  if (count < n || (count > n && !fn.isVariadic)) {
+    std::string counts = boundedText(
+        kCountBuffer, formatText("%lld개 필요, %lld개 있음", static_cast<long long>(n),
+                                 static_cast<long long>(count)));
+    errorAtNode(call, "'%s' 호출의 인자 개수가 다릅니다: %s",
+                callee == kNoSymbol ? "함수" : symbolAt(callee).name, counts.c_str());
+  }
 }
 
 void checkArguments(NodeId call, TypeId fnType, const std::vector<NodeId>& args, SymbolId callee) {
   const TypeRecord& fn = typeAt(fnType);
   int64_t n = fn.argCount;
   auto k = static_cast<int64_t>(args.size());
-  if (k < n || (k > n && !fn.isVariadic)) {
-    std::string counts = boundedText(
-        kCountBuffer, formatText("%lld개 필요, %lld개 있음", static_cast<long long>(n),
-                                 static_cast<long long>(k)));
-    errorAtNode(call, "'%s' 호출의 인자 개수가 다릅니다: %s",
-                callee == kNoSymbol ? "함수" : symbolAt(callee).name, counts.c_str());
-  }
+  checkArgumentCount(call, fnType, k, callee);
   bool alreadyChecked = (node(call).checkFlags & kArgumentsChecked) != 0;
   std::vector<NodeId> converted;
   converted.reserve(args.size());

@@ -54,6 +54,10 @@ TypeId currentReturnType();
 // Calls (call_check.cpp, interpolation.cpp).
 TypeId checkCall(NodeId call);
 void checkArguments(NodeId call, TypeId fnType, const std::vector<NodeId>& args, SymbolId callee);
+// The count error of a call with `count` arguments that no parameter list of `fnType` takes.
+// Callers run it before the swap-risk test, which would otherwise describe a call that cannot
+// compile at all.
+void checkArgumentCount(NodeId call, TypeId fnType, int64_t count, SymbolId callee);
 NodeId promoteVariadic(NodeId arg);
 const char* rewriteInterpolation(NodeId literal, std::vector<NodeId>& extraArgs);
 // The expression of an argument as written: the Item's expression for a role-particle call.

@@ -241,6 +241,7 @@ TypeId checkVerbCall(NodeId call) {
   bool variadic = typeAt(f.type).isVariadic != 0;
   MatchedArguments m = matchArguments(call, params, items, f.name, variadic);
   recordCall("호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
+  checkArgumentCount(call, f.type, static_cast<int64_t>(m.ordered.size()), c);
   checkSwapRisk(call, c, &m.matchedByRole);
   checkArguments(call, f.type, m.ordered, c);
   return returnTypeOf(f.type);

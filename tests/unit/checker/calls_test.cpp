@@ -144,6 +144,10 @@ TEST(Calls, SwapRisk) {
       {"복사(\"y\" 를, \"x\").", ""},
       {"\"x\"에서 \"y\"를 복사하다.", ""},
       {"\"y\"를 \"x\"에 복사하다.", "'복사' 호출에 'a'(에서) 인자가 없습니다"},
+      // A count that cannot match is reported as such, not as a risk of swapping.
+      {"복사(\"x\").", "'복사' 호출의 인자 개수가 다릅니다: 2개 필요, 1개 있음"},
+      {"복사(\"x\", \"y\", \"z\").", "'복사' 호출의 인자 개수가 다릅니다: 2개 필요, 3개 있음"},
+      {"복사().", "'복사' 호출의 인자 개수가 다릅니다: 2개 필요, 0개 있음"},
   });
   CheckOptions risky;
   risky.dumpRisky = true;
