@@ -62,6 +62,14 @@ NodeId parseParam() {
     errorAtToken(parser.cursor - 1, "'의'로 끝나는 이름은 선언할 수 없습니다: '%s'", name);
   }
   const char* role = particle.empty() ? nullptr : roleOf(particle);
+  if (particle == "의") {
+    // Adding a particle after 의 would make a name that ends in 의, which is refused; a role
+    // particle in place of 의 is what can be written.
+    errorAtToken(parser.cursor - 1,
+                 "매개변수에 쓸 수 없는 조사 '의' — 이름은 '의'로 끝날 수 없으니 '%s%s'처럼 '의' 대신 "
+                 "역할 조사를 붙이세요",
+                 name, objectParticleFor(name));
+  }
   if (role && isNonArgumentRole(role)) {
     std::string message = formatText(
         "매개변수에 쓸 수 없는 조사 '%.*s' — 이름 전체가 '%s'라면 '%s%s'처럼 역할 조사를 덧붙이세요",
