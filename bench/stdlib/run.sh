@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Standard-library benchmark: the dictionary (1,000,000 puts and 1,000,000 gets over 100,000
-# keys), integer-list appends (10,000,000) and whole-file reading (a 10 MB file, five times),
+# keys), integer-list appends (10,000,000), whole-file reading (a 10 MB file, five times) and
+# substrings (1,000,000 pieces of 3 bytes cut from a 1 MB text, each at its own address),
 # each written in 솝 (.sop) and in equivalent C (.c, x86_64-w64-mingw32-gcc -O2). Everything runs
 # under Wine in a scratch directory; the best of several runs counts, and Wine's start-up (the
 # best run of an empty program of the same kind) is subtracted. Both versions must print the
@@ -41,7 +42,8 @@ echo "Wine start-up, best of $runs (subtracted below): 솝 $startSop ms, C $star
 # program, operations per run, unit of the rate
 rows="dict 2000000 puts+gets/s
 list 10000000 appends/s
-readfile 52428800 MB/s"
+readfile 52428800 MB/s
+substr 1000000 pieces/s"
 
 printf '| %-9s | %9s | %9s | %7s | %-24s | %-24s |\n' "program" "솝 ms" "C -O2 ms" "솝 ÷ C" "솝 rate" "C rate"
 printf '|%s|%s|%s|%s|%s|%s|\n' ----------- ----------: ----------: --------: -------------------------- --------------------------
