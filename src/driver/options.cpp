@@ -18,7 +18,7 @@ const char* const versionLine = "sopc " SOP_VERSION " (솝 2세대, 자체호스
 const char* const usageLine = SOP_USAGE_LINE;
 const char* const helpText =
     SOP_USAGE_LINE
-    "  -o <파일>        출력 실행 파일 (기본: 소스 이름.exe)\n"
+    "  -o <파일>        출력 실행 파일 (기본: 소스 이름의 확장자를 .exe 로 바꾼 것)\n"
     "  --check          문법·의미 검사만 하고 출력을 만들지 않는다\n"
     "  --창, --gui      콘솔 없이 뜨는 창 프로그램 (PE 서브시스템 2)\n"
     "  --핫스왑, --hotswap  내부 호출을 함수 테이블로 우회한다 (교체를 쓸 수 있는 개발 빌드)\n"

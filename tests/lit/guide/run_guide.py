@@ -8,7 +8,8 @@ Conventions of the guide (also explained in the guide's own section on them):
   ```sop [option ...]          a complete program; options such as --핫스왑 or --창 go to sopc
   ```sop 조각                  a fragment: shown, never compiled
   ```sop 파일=NAME             a further source file NAME, written beside the next program
-                               (for `포함`); it is checked through that program
+                               (for `포함`; NAME may name a subdirectory, lib/x.sop); it is
+                               checked through that program
   ```출력 [종료=N] [인자=A,B]   expected standard output of the program run under Wine, exactly;
                                the exit code must be N (default 0), arguments A B are passed
   ```표준오류                  expected standard error of the run of the 출력 block before it
@@ -150,7 +151,9 @@ def check_example(args, index, ex):
     with open(src, 'w', encoding='utf-8') as f:
         f.write(ex.source)
     for fname, text in ex.files:
-        with open(os.path.join(folder, fname), 'w', encoding='utf-8') as f:
+        path = os.path.join(folder, fname)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', encoding='utf-8') as f:
             f.write(text)
     name = os.path.basename(src)
 
