@@ -1,15 +1,24 @@
 // The one place of the code generator's per-function state.
 #include "codegen/codegen.h"
+#include "codegen/encoder.h"
+#include "codegen/unwind.h"
 #include "platform/fresh_start.h"
 
 namespace sop {
 
 CodegenState codegenState;
 std::vector<FrameRecord> frameRecords;
+std::vector<PrologueStep> prologueSteps;
 
 void resetCodegen() {
   codegenState = CodegenState();
   frameRecords.clear();
+  prologueSteps.clear();
+}
+
+void notePrologueStep(PrologueOp op, int reg, int64_t amount) {
+  prologueSteps.push_back(PrologueStep{static_cast<int64_t>(frameRecords.size()) - 1, codeLength(),
+                                       op, reg, amount});
 }
 
 void sizeSymbolTables(int64_t count) {

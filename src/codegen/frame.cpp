@@ -18,6 +18,7 @@
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
+#include "codegen/unwind.h"
 #include "platform/round_up.h"
 
 namespace sop {
@@ -201,19 +202,31 @@ void layoutFrame(const IrFunction& fn) {
 void emitPrologue(const IrFunction& fn) {
   const CodegenState& cg = codegenState;
   pushReg(rbp);
+  notePrologueStep(PrologueOp::PushReg, rbp, 0);
   int64_t pushed = codeLength();
   movRegReg(rbp, rsp);
   noteFramePointer(pushed, codeLength());
-  for (int i = 0; i < cg.savedIntCount; i++) pushReg(intRegs[i]);
+  for (int i = 0; i < cg.savedIntCount; i++) {
+    pushReg(intRegs[i]);
+    notePrologueStep(PrologueOp::PushReg, intRegs[i], 0);
+  }
   // Windows commits the stack one guard page at a time: touch every new page in order.
   int64_t n = cg.frameSize - 8 * cg.savedIntCount;
   while (n > kPageSize) {
     subRspImm(kPageSize);
+    notePrologueStep(PrologueOp::AllocStack, rsp, kPageSize);
     storeMem(rsp, 0, rax, 64);
     n -= kPageSize;
   }
-  if (n != 0) subRspImm(n);
-  for (int i = 0; i < cg.savedXmmCount; i++) movupsStore(rbp, xmmSaveOffset(i), xmmRegs[i]);
+  if (n != 0) {
+    subRspImm(n);
+    notePrologueStep(PrologueOp::AllocStack, rsp, n);
+  }
+  // rsp is now rbp - frameSize.
+  for (int i = 0; i < cg.savedXmmCount; i++) {
+    movupsStore(rbp, xmmSaveOffset(i), xmmRegs[i]);
+    notePrologueStep(PrologueOp::SaveXmm, xmmRegs[i], cg.frameSize + xmmSaveOffset(i));
+  }
   frameRecords.back().prologueEnd = codeLength();
   placeParameters(fn);
 }

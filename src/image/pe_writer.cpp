@@ -6,6 +6,7 @@
 
 #include "image/imports.h"
 #include "image/position_table.h"
+#include "image/unwind_tables.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
@@ -78,6 +79,7 @@ SOP_RECORD(SectionHeaderFields, SOP_SECTION_HEADER, 32)
 
 constexpr int64_t kDataDirectoryCount = 16;
 constexpr int64_t kImportDirectory = 1;
+constexpr int64_t kExceptionDirectory = 3;
 constexpr int64_t kIatDirectory = 12;
 constexpr int64_t kOptionalHeaderSize = 112 + 8 * kDataDirectoryCount;
 static_assert(kOptionalHeaderSize == 240);
@@ -167,8 +169,14 @@ void putCoffHeader(ByteBuf& file, int64_t sectionCount) {
                   });
 }
 
+// `.pdata`, when there is one: the address and size the exception directory names.
+struct ExceptionTable {
+  int64_t rva = 0;
+  int64_t size = 0;
+};
+
 void putOptionalHeader(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdata,
-                       int64_t entryOffset) {
+                       int64_t entryOffset, ExceptionTable exceptions) {
   putRecord(file, OptionalHeaderFields{
                       .magic = 0x20B,
                       .majorLinkerVersion = 14,
@@ -206,6 +214,8 @@ void putOptionalHeader(ByteBuf& file, const ImageLayout& image, const RdataLayou
     if (i == kImportDirectory)
       directory = {static_cast<uint32_t>(image.rdataRva + rdata.importDirOffset),
                    static_cast<uint32_t>(rdata.importDirSize)};
+    if (i == kExceptionDirectory && exceptions.size > 0)
+      directory = {static_cast<uint32_t>(exceptions.rva), static_cast<uint32_t>(exceptions.size)};
     if (i == kIatDirectory)
       directory = {static_cast<uint32_t>(image.rdataRva + rdata.iatOffset),
                    static_cast<uint32_t>(rdata.hintOffset - rdata.iatOffset)};
@@ -236,7 +246,10 @@ void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdat
   putU32(file, kPeSignatureOffset);
   putBytes(file, "PE\0\0", 4);
   putCoffHeader(file, 3 + static_cast<int64_t>(extras.size()));
-  putOptionalHeader(file, image, rdata, entryOffset);
+  ExceptionTable exceptions;
+  for (const ExtraSection& extra : extras)
+    if (std::strcmp(extra.name, ".pdata") == 0) exceptions = {extra.rva, extra.bytes.length};
+  putOptionalHeader(file, image, rdata, entryOffset, exceptions);
   putSectionHeader(file, ".text", image.codeLength, textRva, image.textRaw, sizeOfHeaders,
                    kTextCharacteristics);
   putSectionHeader(file, ".rdata", image.rdataLength, image.rdataRva, image.rdataRaw,
@@ -258,8 +271,15 @@ void putSection(ByteBuf& file, const ByteBuf& section, int64_t fileOffset, int64
 constexpr int64_t kMaxExtraSections = (sizeOfHeaders - kSectionHeadersOffset) / 40 - 3;
 
 // The sections about the code, in the order they follow `.data`.
+// The unwind tables hold RVAs of `.xdata`: they are built here for their lengths and again by
+// finishExtraSections once the sections have their addresses.
 std::vector<ExtraSection> buildExtraSections() {
   std::vector<ExtraSection> extras;
+  UnwindTables unwind = buildUnwindTables(0);
+  if (unwind.pdata.length > 0) {
+    extras.push_back(ExtraSection{".pdata", std::move(unwind.pdata), kRdataCharacteristics});
+    extras.push_back(ExtraSection{".xdata", std::move(unwind.xdata), kRdataCharacteristics});
+  }
   ByteBuf positions = buildPositionTable();
   if (positions.length > 0)
     extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
@@ -268,10 +288,26 @@ std::vector<ExtraSection> buildExtraSections() {
   return extras;
 }
 
-int64_t extraSectionRva(const std::vector<ExtraSection>& extras, const char* name) {
-  for (const ExtraSection& extra : extras)
-    if (std::strcmp(extra.name, name) == 0) return extra.rva;
-  return 0;
+ExtraSection* findExtraSection(std::vector<ExtraSection>& extras, const char* name) {
+  for (ExtraSection& extra : extras)
+    if (std::strcmp(extra.name, name) == 0) return &extra;
+  return nullptr;
+}
+
+int64_t extraSectionRva(std::vector<ExtraSection>& extras, const char* name) {
+  ExtraSection* extra = findExtraSection(extras, name);
+  return extra ? extra->rva : 0;
+}
+
+void finishExtraSections(std::vector<ExtraSection>& extras) {
+  ExtraSection* pdata = findExtraSection(extras, ".pdata");
+  ExtraSection* xdata = findExtraSection(extras, ".xdata");
+  if (!pdata || !xdata) return;
+  UnwindTables unwind = buildUnwindTables(xdata->rva);
+  if (unwind.pdata.length != pdata->bytes.length || unwind.xdata.length != xdata->bytes.length)
+    internalError("펼침 표의 크기가 주소에 따라 달라졌습니다");
+  pdata->bytes = std::move(unwind.pdata);
+  xdata->bytes = std::move(unwind.xdata);
 }
 }  // namespace
 
@@ -319,6 +355,7 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength);
   std::vector<ExtraSection> extras = buildExtraSections();
   placeExtraSections(image, extras);
+  finishExtraSections(extras);
   if (image.sizeOfImage > maxImageSize) {
     reportWithoutPosition(formatText("실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다",
                              static_cast<long long>(maxImageSize)));
