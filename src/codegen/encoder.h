@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "codegen/registers.h"
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 
 namespace sop {
 

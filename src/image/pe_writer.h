@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "codegen/encoder.h"
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 #include "platform/round_up.h"
 
 namespace sop {

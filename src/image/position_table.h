@@ -25,7 +25,7 @@
 #pragma once
 #include <cstdint>
 
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 
 namespace sop {
 

@@ -13,7 +13,7 @@
 
 #include "checker/checker.h"
 #include "checker/types.h"
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 #include "image/pe_writer.h"
 #include "image/program.h"
 #include "ir/ir.h"

@@ -1,5 +1,5 @@
 // ByteBuf: growth, little-endian appends, padding, range-checked reads and patches, files.
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

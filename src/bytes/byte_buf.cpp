@@ -1,4 +1,4 @@
-#include "image/byte_buf.h"
+#include "bytes/byte_buf.h"
 
 #include <cstdlib>
 #include <utility>
