@@ -14,6 +14,8 @@ Conventions of the guide (also explained in the guide's own section on them):
                                the exit code must be N (default 0), arguments A B are passed
   ```표준오류                  expected standard error of the run of the 출력 block before it
   ```진단                      expected standard error of `sopc --check`, exactly (exit code 1)
+  ```시험 [종료=N]             expected standard output of `sopc --시험`, exactly: the tests'
+                               lines and the closing count; the exit code must be N (default 0)
   ```덤프 OPTION [NAME ...]    expected lines of `sopc OPTION`: for --dump-calls and --dump-risky
                                the lines that mention the example's file; for --dump-ir the
                                functions NAME ... in the order given
@@ -88,7 +90,7 @@ def parse_guide(text):
                 pending.source = body
                 pending.files, files = files, []
                 examples.append(pending)
-        elif kind in ('출력', '표준오류', '진단', '덤프'):
+        elif kind in ('출력', '표준오류', '진단', '덤프', '시험'):
             if pending is None:
                 errors.append('%d: a %s block must follow a sop block' % (start, kind))
             else:
@@ -190,6 +192,23 @@ def check_example(args, index, ex):
                 got = ''.join(l for l in out.splitlines(True) if SHOWN_NAME + ':' in l)
             if got != want:
                 problems.append('%d: %s differs\n%s' % (line, words[0], diff(want, got)))
+        elif kind == '시험':
+            exit_code = 0
+            for w in words:
+                if w.startswith('종료='):
+                    exit_code = int(w[len('종료='):])
+                else:
+                    problems.append('%d: unknown word %r on a 시험 block' % (line, w))
+            env = dict(os.environ, SOPC_WINE=args.wine)
+            c = subprocess.run([args.sopc, '--시험'] + ex.options + [src], capture_output=True,
+                               timeout=args.timeout * 4, env=env)
+            got = shown(c.stdout.decode('utf-8', 'replace').replace('\r\n', '\n'))
+            if got != want:
+                problems.append('%d: test run differs\n%s%s' % (
+                    line, diff(want, got), shown(c.stderr.decode('utf-8', 'replace'))))
+            if c.returncode != exit_code:
+                problems.append('%d: sopc --시험 exited with %d, expected %d\n%s' % (
+                    line, c.returncode, exit_code, shown(c.stderr.decode('utf-8', 'replace'))))
         elif kind == '표준오류':
             if last_run is None:
                 problems.append('%d: a 표준오류 block must follow a 출력 block that ran' % line)
