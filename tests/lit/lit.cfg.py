@@ -27,11 +27,19 @@ config.substitutions.append(
 config.substitutions.append(
     ("%run", "env SOPC_WINE=" + (config.wine or "wine") + " sh " +
      os.path.join(os.path.dirname(__file__), "Inputs", "wine-run.sh")))
-if config.wine:
+# CMake writes "WINE-NOTFOUND" for a Wine it did not find, and that text is not empty: the
+# feature needs a program that exists. Without one the tests that run programs are
+# unsupported, which CI (CI=true) does not accept.
+wine_found = bool(config.wine) and not config.wine.endswith("-NOTFOUND") and os.access(config.wine, os.X_OK)
+if wine_found:
     config.available_features.add("wine")
     # sopc --실행 and --시험 start the programs through the same Wine.
     config.environment["SOPC_WINE"] = config.wine
     config.substitutions.append(("%wine", config.wine))
+elif os.environ.get("CI") == "true":
+    lit_config.fatal("Wine not found (%r): CI=true needs it for the tests that run programs" % config.wine)
+else:
+    lit_config.note("Wine not found (%r): the tests that run programs (REQUIRES: wine) are unsupported" % config.wine)
 # Tests that fill a small file system mount a tmpfs, which needs root. CI runs as root, so
 # there such a test runs (and fails, if it cannot mount) rather than being skipped.
 if os.geteuid() == 0 or os.environ.get("CI") == "true":
