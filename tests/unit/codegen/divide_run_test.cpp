@@ -15,7 +15,7 @@ class DivideRun : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    if (!haveTool("wine")) GTEST_SKIP() << "wine is not installed";
+    SOP_REQUIRE_TOOL(tools::wine, "wine");
   }
 };
 

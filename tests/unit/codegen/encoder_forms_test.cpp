@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/encoder.h"
+#include "test_tools.h"
 
 namespace sop {
 namespace {
@@ -279,14 +280,6 @@ bool runCommand(const std::string& command, std::string& output) {
   return pclose(pipe) == 0;
 }
 
-std::string findTool(const char* candidates) {
-  std::string path;
-  if (!runCommand(std::string("command -v ") + candidates + " 2>/dev/null | head -n 1", path))
-    return "";
-  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-  return path;
-}
-
 // One disassembled instruction: tabs become spaces, surrounding blanks and the "# xmm0 =
 // mem[0],zero" comments of the SSE loads go.
 std::string normalize(const std::string& line) {
@@ -301,8 +294,8 @@ std::string normalize(const std::string& line) {
 }
 
 TEST(EncoderForms, LlvmDisassemblesEveryFormAsItsInstruction) {
-  std::string mc = findTool("llvm-mc-14 llvm-mc");
-  if (mc.empty()) GTEST_SKIP() << "llvm-mc not found";
+  SOP_REQUIRE_TOOL(tools::llvmMc, "llvm-mc");
+  std::string mc = tools::llvmMc;
   std::string input = testing::TempDir() + std::to_string(getpid()) + "_encoder_forms.txt";
   {
     std::ofstream file(input);

@@ -12,7 +12,7 @@ class Run : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    if (!haveTool("wine")) GTEST_SKIP() << "wine is not installed";
+    SOP_REQUIRE_TOOL(tools::wine, "wine");
   }
 
   Temp c(int64_t v, TypeId t = kInteger) { return emitConst(t, v); }

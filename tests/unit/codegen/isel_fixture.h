@@ -25,6 +25,7 @@
 #include "platform/fresh_start.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
+#include "test_tools.h"
 
 namespace sop::testing {
 
@@ -38,10 +39,6 @@ inline std::string runCommand(const std::string& command, int* status = nullptr)
   int st = pclose(p);
   if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return out;
-}
-
-inline bool haveTool(const char* name) {
-  return runCommand(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes") == "yes\n";
 }
 
 // A scratch directory for one test, removed afterwards.
@@ -68,17 +65,17 @@ class ScratchDir {
 // The instructions of codeBuf[from, to), one per line, as llvm-objdump prints them in Intel
 // syntax, with addresses relative to `from` and without symbol annotations.
 inline std::string disassemble(int64_t from, int64_t to) {
-  static const bool haveLlvm = haveTool("llvm-objcopy-14") && haveTool("llvm-objdump-14");
-  if (!haveLlvm) {
-    ADD_FAILURE() << "llvm-objcopy-14 and llvm-objdump-14 are needed to read the code back";
+  if (!tools::found(tools::llvmObjcopy) || !tools::found(tools::llvmObjdump)) {
+    ADD_FAILURE() << "llvm-objcopy and llvm-objdump are needed to read the code back";
     return "";
   }
   ScratchDir dir;
   std::string bin = dir / "code.bin", obj = dir / "code.o";
   std::ofstream(bin, std::ios::binary)
       .write(reinterpret_cast<const char*>(codeBuf.data + from), to - from);
-  std::string listing = runCommand("llvm-objcopy-14 -I binary -O elf64-x86-64 " + bin + " " +
-                                   obj + " && llvm-objdump-14 -D -z -j .data -M intel "
+  std::string listing = runCommand(std::string(tools::llvmObjcopy) +
+                                   " -I binary -O elf64-x86-64 " + bin + " " + obj + " && " +
+                                   tools::llvmObjdump + " -D -z -j .data -M intel "
                                    "--no-show-raw-insn " + obj);
   std::string text;
   size_t pos = 0;
@@ -250,7 +247,8 @@ class ProgramTest : public CodegenTest {
       return RunResult{-1, e.text};
     }
     RunResult r;
-    std::string command = "env LANG=C.UTF-8 WINEDEBUG=-all wine " + exe + " " + args + " 2>&1";
+    std::string command =
+        std::string("env LANG=C.UTF-8 WINEDEBUG=-all ") + tools::wine + " " + exe + " " + args + " 2>&1";
     r.output = runCommand(command, &r.exitCode);
     // On a busy machine Wine now and then ends a start with exit code 1 before the program
     // ran, printing nothing; such a run gets one more try.

@@ -16,6 +16,7 @@
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
+#include "test_tools.h"
 #include "platform/settings.h"
 
 namespace sop {
@@ -385,13 +386,6 @@ int runCommand(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string findTool(const char* candidates) {
-  std::string path;
-  runCommand(std::string("command -v ") + candidates + " 2>/dev/null | head -n 1", path);
-  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-  return path;
-}
-
 // Written by writeImage, which takes the literals from the module's string table.
 std::string writeTestImage(const char* fileName) {
   buildTestProgram();
@@ -405,8 +399,8 @@ std::string writeTestImage(const char* fileName) {
 }
 
 TEST(PeImageOnDisk, LlvmReadobjReadsHeadersSectionsAndImports) {
-  std::string readobj = findTool("llvm-readobj-14 llvm-readobj");
-  if (readobj.empty()) GTEST_SKIP() << "llvm-readobj not found";
+  SOP_REQUIRE_TOOL(tools::llvmReadobj, "llvm-readobj");
+  std::string readobj = tools::llvmReadobj;
   resetSettings();
   std::string path = writeTestImage("readobj_test.exe");
   std::string out;
@@ -449,8 +443,8 @@ TEST(PeImageOnDisk, LlvmReadobjReadsHeadersSectionsAndImports) {
 }
 
 TEST(PeImageOnDisk, WindowSubsystemHeader) {
-  std::string readobj = findTool("llvm-readobj-14 llvm-readobj");
-  if (readobj.empty()) GTEST_SKIP() << "llvm-readobj not found";
+  SOP_REQUIRE_TOOL(tools::llvmReadobj, "llvm-readobj");
+  std::string readobj = tools::llvmReadobj;
   peSubsystem = 2;
   std::string path = writeTestImage("window_test.exe");
   resetSettings();
@@ -461,8 +455,8 @@ TEST(PeImageOnDisk, WindowSubsystemHeader) {
 }
 
 TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
-  std::string wine = findTool("wine wine64");
-  if (wine.empty()) GTEST_SKIP() << "wine not found";
+  SOP_REQUIRE_TOOL(tools::wine, "wine");
+  std::string wine = tools::wine;
   resetSettings();
   std::string path = writeTestImage("wine_test.exe");
   std::string out;
@@ -475,8 +469,8 @@ TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
 // written into a stack slot, no OVERLAPPED), ExitProcess(42). Literal 0 comes first so that
 // the string fixup must find an offset other than 0.
 TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
-  std::string wine = findTool("wine wine64");
-  if (wine.empty()) GTEST_SKIP() << "wine not found";
+  SOP_REQUIRE_TOOL(tools::wine, "wine");
+  std::string wine = tools::wine;
   resetAll();
   const std::string message = "안녕, PE 세계!\n";
   const std::vector<std::string_view> strings = {"앞 문자열", message};
