@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +55,43 @@ TEST(FileBytes, WritingTruncatesAndFailsWhereNoFileCanBe) {
   std::filesystem::create_directory(dir / "folder");
   EXPECT_FALSE(writeFileBytes(dir / "folder", "MZ", 2));
   EXPECT_FALSE(writeFileBytes(dir / "no/such/dir/out.exe", "MZ", 2));
+}
+
+// The size limit is inclusive, and only regular files are read: a FIFO without a writer
+// neither hangs the open nor is read.
+TEST(RegularFile, LimitAndKind) {
+  TempDir dir;
+  std::string path = dir.write("ten.sop", std::string(10, 'x'));
+  FileContents atLimit = readRegularFile(path, 10);
+  EXPECT_EQ(atLimit.outcome, ReadOutcome::Read);
+  EXPECT_EQ(atLimit.bytes, std::string(10, 'x'));
+  FileContents overLimit = readRegularFile(path, 9);
+  EXPECT_EQ(overLimit.outcome, ReadOutcome::TooLarge);
+  EXPECT_TRUE(overLimit.bytes.empty());
+
+  std::string fifo = dir / "pipe.sop";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(canOpenForReading(fifo));
+  EXPECT_EQ(readRegularFile(fifo, 100).outcome, ReadOutcome::NotRegular);
+  EXPECT_EQ(readRegularFile("/dev/zero", 100).outcome, ReadOutcome::NotRegular);
+  EXPECT_EQ(readRegularFile(dir / "missing.sop", 100).outcome, ReadOutcome::CannotOpen);
+  EXPECT_EQ(readRegularFile(dir.path(), 100).outcome, ReadOutcome::CannotOpen);
+}
+
+// Every name of one file has its identity; another file with the same bytes does not.
+TEST(RegularFile, IdentityFollowsTheFileNotTheName) {
+  TempDir dir;
+  std::string path = dir.write("a.sop", "x");
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_hard_link(path, dir / "hard.sop");
+  std::filesystem::create_symlink(path, dir / "link.sop");
+  std::optional<FileIdentity> identity = fileIdentity(path);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(readRegularFile(path, 10).identity, *identity);
+  for (const std::string& name : {dir / "sub/../a.sop", dir / "hard.sop", dir / "link.sop"})
+    EXPECT_EQ(fileIdentity(name), identity) << name;
+  EXPECT_NE(fileIdentity(dir.write("b.sop", "x")), identity);
+  EXPECT_FALSE(fileIdentity(dir / "missing.sop").has_value());
 }
 
 std::string repeat(const std::string& piece, size_t times) {
