@@ -21,7 +21,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-UNIT_LINES = 46  # lines of one generated unit, the same in both languages
+UNIT_LINES = 45  # lines of one generated unit, the same in both languages
 
 
 def run_once(argv):

@@ -3,7 +3,9 @@
 
 Usage: gen_program.py [--c] UNITS > program.sop   (or program.c with --c)
 Each unit is a struct, a few functions with loops, conditions, verb sentences and calls;
-the names carry a number so that every unit is distinct. The C text does the same thing
+the names carry a number so that every unit is distinct. Each unit's check function calls
+the one of the unit before it on a path that never runs, so that every function is reached
+from the entry and a compiler that emits only reached code still compiles all of it. The C text does the same thing
 line for line, so that both compilers read programs of the same size and shape.
 """
 import sys
@@ -45,6 +47,9 @@ UNIT = """묶음 점{n}은 정수 x, 정수 y, 실수 무게.
     정수 r = q의 x + q의 y.
     r > 10 그리고 r < 100 이면 {{
         r = r - 1.
+    }}
+    r < -1000000 이면 {{
+        r += (k를 {prev}하다).
     }}
     반환 r + (k를 합계{n}하다).
 }}
@@ -95,6 +100,9 @@ static long long check{n}(long long k) {{
     if (r > 10 && r < 100) {{
         r = r - 1;
     }}
+    if (r < -1000000) {{
+        r += {prev}(k);
+    }}
     return r + sum{n}(k);
 }}
 
@@ -114,12 +122,15 @@ def main():
     count = int(args[0]) if args else 1000
     out = sys.stdout
     for n in range(count):
-        out.write((C_UNIT if c else UNIT).format(n=n))
+        if c:
+            out.write(C_UNIT.format(n=n, prev=f"check{n - 1}" if n else "sum0"))
+        else:
+            out.write(UNIT.format(n=n, prev=f"검사{n - 1}" if n else "합계0"))
     if c:
-        calls = "".join(f"    s += check{n}(s);\n" for n in range(min(count, 50)))
+        calls = "".join(f"    s += check{n}(s);\n" for n in range(max(0, count - 50), count))
         out.write(C_MAIN.format(calls=calls))
     else:
-        calls = "".join(f"    합 += (합을 검사{n}하다).\n" for n in range(min(count, 50)))
+        calls = "".join(f"    합 += (합을 검사{n}하다).\n" for n in range(max(0, count - 50), count))
         out.write(MAIN.format(calls=calls))
 
 

@@ -54,17 +54,37 @@ void emitModRm(int mod, int reg, int rm) { emitByte(mod << 6 | (reg & 7) << 3 | 
 
 void emitImm32(int64_t v) { emitU32(static_cast<uint64_t>(v)); }
 
+namespace {
+bool fitsImm8(int64_t v) { return v >= -128 && v <= 127; }
+
+// ModRM mod for (base + disp): none for 0 (except rbp and r13, whose mod 00 means RIP or no
+// base), 8 bits when the displacement fits, else 32.
+int dispMod(int base, int64_t disp) {
+  if (disp == 0 && (base & 7) != 5) return 0;
+  return fitsImm8(disp) ? 1 : 2;
+}
+
+void emitDisp(int mod, int64_t disp) {
+  if (mod == 1) emitByte(static_cast<uint64_t>(disp));
+  if (mod == 2) emitImm32(disp);
+}
+}  // namespace
+
 void emitMem(int reg, int base, int64_t disp) {
   checkDisplacement(disp);
   if (base == ripBase) {
     emitModRm(0, reg, 5);
-  } else if ((base & 7) == 4) {
-    emitModRm(2, reg, 4);
+    emitImm32(disp);
+    return;
+  }
+  int mod = dispMod(base, disp);
+  if ((base & 7) == 4) {
+    emitModRm(mod, reg, 4);
     emitByte(0x24);  // SIB: no index, base rsp/r12
   } else {
-    emitModRm(2, reg, base);
+    emitModRm(mod, reg, base);
   }
-  emitImm32(disp);
+  emitDisp(mod, disp);
 }
 
 void emitMemSib(int reg, int base, int index, int scale, int64_t disp) {
@@ -72,9 +92,10 @@ void emitMemSib(int reg, int base, int index, int scale, int64_t disp) {
   // Index number 4 in the SIB byte means "no index": rsp cannot be scaled.
   if (index == rsp) internalError("rsp는 인덱스 레지스터가 될 수 없습니다");
   checkDisplacement(disp);
-  emitModRm(2, reg, 4);
+  int mod = dispMod(base, disp);
+  emitModRm(mod, reg, 4);
   emitByte(scaleBits(scale) << 6 | (index & 7) << 3 | (base & 7));
-  emitImm32(disp);
+  emitDisp(mod, disp);
 }
 
 // ---- Moves, loads and stores ----
@@ -194,15 +215,23 @@ void aluRegReg(const char* op, int dst, int src) {
 }
 
 void aluRegImm(const char* op, int dst, int64_t imm32) {
-  emitRegRegW({false, 0x81}, findForm(aluForms, op).immExtension, dst);
-  emitImm32(imm32);
+  bool small = fitsImm8(imm32);
+  emitRegRegW({false, small ? uint8_t{0x83} : uint8_t{0x81}}, findForm(aluForms, op).immExtension, dst);
+  if (small)
+    emitByte(static_cast<uint64_t>(imm32));
+  else
+    emitImm32(imm32);
 }
 
 void imulRegReg(int dst, int src) { emitRegRegW({true, 0xAF}, dst, src); }
 
 void imulRegImm(int dst, int src, int64_t imm32) {
-  emitRegRegW({false, 0x69}, dst, src);
-  emitImm32(imm32);
+  bool small = fitsImm8(imm32);
+  emitRegRegW({false, small ? uint8_t{0x6B} : uint8_t{0x69}}, dst, src);
+  if (small)
+    emitByte(static_cast<uint64_t>(imm32));
+  else
+    emitImm32(imm32);
 }
 
 void shiftImm(const char* op, int reg, int64_t count) {
@@ -259,16 +288,9 @@ int condCode(const char* name) { return findForm(condCodes, name).code; }
 
 // ---- Control transfers ----
 
-void jmpLabel(const char* label) {
-  emitByte(0xE9);
-  emitFixupField(FixupLabel, label, 0);
-}
+void jmpLabel(const char* label) { emitLocalJump(-1, label); }
 
-void jccLabel(const char* cc, const char* label) {
-  emitByte(0x0F);
-  emitByte(0x80 + condCode(cc));
-  emitFixupField(FixupLabel, label, 0);
-}
+void jccLabel(const char* cc, const char* label) { emitLocalJump(condCode(cc), label); }
 
 void callLabel(const char* label) {
   emitByte(0xE8);

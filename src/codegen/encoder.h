@@ -1,10 +1,13 @@
 // The x86-64 encoder: one call per machine instruction, appended to `codeBuf`, which becomes
 // the `.text` section. There is no assembler text and no instruction list.
 //
-// Every instruction has exactly one form: memory operands always carry a 32-bit displacement
-// (ModRM mod 10, or RIP-relative), arithmetic immediates are 32 bits, jumps and calls are
-// rel32. Nothing is relaxed, so an instruction's size never depends on where a label ends up
-// and every fixup is patched in place.
+// The shortest form is chosen where it is known at once: a memory operand takes no
+// displacement byte for 0 (except on rbp and r13), one byte from -128 to 127 and four beyond
+// (RIP-relative ones always four); an arithmetic or multiply immediate from -128 to 127 takes
+// one byte. Calls and RIP-relative references are rel32 and patched in place. A jump to a
+// label of its own function is emitted long and sized when the function ends (see
+// finishFunctionLabels), which may move the function's code up; nothing outside the function
+// moves.
 //
 // Register operands are numbers (registers.h), widths are bits (8, 16, 32, 64; the SSE forms
 // take 64 for the `sd` and 32 for the `ss` instructions). Label, import and symbol names are
@@ -150,14 +153,22 @@ void cvtSingleToDouble(int dst, int src);
 // Maps `name` to the current code length; a second definition is an internal error. A
 // function label first finishes the labels of the function before it.
 void defineLabel(const char* name);
+// jmp (cc -1) or jcc to `name`: to a local label, sized when the function ends; to a function
+// label, always rel32.
+void emitLocalJump(int cc, const char* name);
 // The rel32 placeholder of a reference to `name` at the current position, patched when the
 // function ends (a local label) or by resolveLabelFixups (a function label).
 void emitLabelField(const char* name);
 // Offset of a defined function label, or of a local label of the current function; else -1.
 int64_t labelOffset(const char* name);
-// Ends the current function: patches every reference to its local labels and forgets them.
-// A referenced label that was never defined is an internal error.
+// Ends the current function: chooses the size of every jump to its local labels, moves the
+// code up over the bytes saved (with the offsets recorded inside the function: labels,
+// fixups, the frame record's prologue end and the source map) and patches every reference.
+// A referenced label that was never defined is an internal error. The labels stay readable
+// through labelOffset until the next function label.
 void finishFunctionLabels();
+// Where an offset recorded inside the function just finished lies now.
+int64_t movedCodeOffset(int64_t offset);
 // Finishes the last function and patches every FixupLabel field to a function label with
 // target - (position + 4); runs once, after the last function. A label that was never defined
 // is an internal error.

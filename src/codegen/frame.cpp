@@ -271,6 +271,7 @@ void generateFunction(const IrFunction& fn) {
   // Lowered functions always end with 반환; without one, control would run on into the next
   // function's code.
   if (fn.instrs.empty() || fn.instrs.back().op != IrOp::반환) lowerReturn(IrInstr{IrOp::반환});
+  finishFunctionLabels();  // jump sizes: the code may move up, with what was recorded in it
   frameRecords.back().codeEnd = codeLength();
   endSourceFunction();
   cg.fn = nullptr;

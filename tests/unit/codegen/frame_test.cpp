@@ -36,7 +36,7 @@ TEST_F(Frame, PrologueAndEpilogueBytes) {
   compile(empty);
   EXPECT_EQ(bytes(from, codeLength()),
             (std::vector<uint8_t>{0x55, 0x48, 0x89, 0xE5,                 // push rbp; mov rbp, rsp
-                                  0x48, 0x81, 0xEC, 0x20, 0x00, 0x00, 0x00,  // sub rsp, 32
+                                  0x48, 0x83, 0xEC, 0x20,                    // sub rsp, 32
                                   0xB8, 0x00, 0x00, 0x00, 0x00,              // mov eax, 0
                                   0x48, 0x89, 0xEC, 0x5D, 0xC3}));          // mov rsp, rbp; pop; ret
 
@@ -55,13 +55,13 @@ TEST_F(Frame, PrologueAndEpilogueBytes) {
   ASSERT_EQ(codegenState.savedIntCount, 1);
   ASSERT_EQ(codegenState.savedXmmCount, 1);
   uint32_t n = static_cast<uint32_t>(codegenState.frameSize - 8);
+  ASSERT_LE(n, 127u);  // a one-byte immediate
   std::vector<uint8_t> prologue{0x55, 0x48, 0x89, 0xE5, 0x53,  // push rbp; mov rbp, rsp; push rbx
-                                0x48, 0x81, 0xEC, static_cast<uint8_t>(n),
-                                static_cast<uint8_t>(n >> 8), 0x00, 0x00,  // sub rsp, frame - 8
-                                0x0F, 0x11, 0xB5, 0xE8, 0xFF, 0xFF, 0xFF};  // movups [rbp-24], xmm6
-  std::vector<uint8_t> epilogue{0x0F, 0x10, 0xB5, 0xE8, 0xFF, 0xFF, 0xFF,  // movups xmm6, [rbp-24]
-                                0x48, 0x8D, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF,  // lea rsp, [rbp-8]
-                                0x5B, 0x5D, 0xC3};                          // pop rbx; pop rbp; ret
+                                0x48, 0x83, 0xEC, static_cast<uint8_t>(n),  // sub rsp, frame - 8
+                                0x0F, 0x11, 0x75, 0xE8};                    // movups [rbp-24], xmm6
+  std::vector<uint8_t> epilogue{0x0F, 0x10, 0x75, 0xE8,  // movups xmm6, [rbp-24]
+                                0x48, 0x8D, 0x65, 0xF8,  // lea rsp, [rbp-8]
+                                0x5B, 0x5D, 0xC3};       // pop rbx; pop rbp; ret
   ASSERT_GT(to - from, static_cast<int64_t>(prologue.size() + epilogue.size()));
   EXPECT_EQ(bytes(from, from + static_cast<int64_t>(prologue.size())), prologue);
   EXPECT_EQ(bytes(to - static_cast<int64_t>(epilogue.size()), to), epilogue);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
@@ -85,24 +86,101 @@ TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
 }
 
 // Labels that begin with a dot belong to the function being emitted: the jumps to them are
-// patched when the function ends, the names are forgotten then, and only the function labels
-// stay for the calls between functions.
+// sized and patched when the function ends, the names are forgotten when the next one begins,
+// and only the function labels stay for the calls between functions.
 TEST_F(Labels, LocalLabelsEndWithTheirFunction) {
   defineLabel("첫째");          // 0
-  jccLabel("e", ".첫째.끝1");   // 0F 84 at 0, field 2
-  callLabel("둘째");            // E8 at 6, field 7
-  defineLabel(".첫째.끝1");     // 11
+  jccLabel("e", ".첫째.끝1");   // 0F 84 at 0, short later: 74 at 0
+  callLabel("둘째");            // E8 at 6, field 7; later at 2, field 3
+  defineLabel(".첫째.끝1");     // 11, later 7
   ret();
-  EXPECT_EQ(labelOffset(".첫째.끝1"), 11);
-  EXPECT_EQ(labelFixups.size(), 1u);  // only the call
-  defineLabel("둘째");          // 12: the first function ends here
-  EXPECT_EQ(fieldAt(2), 11 - 6);
+  EXPECT_EQ(labelOffset(".첫째.끝1"), 11);  // long until the function ends
+  EXPECT_EQ(labelFixups.size(), 1u);         // only the call
+  defineLabel("둘째");          // the first function ends here, 4 bytes shorter
+  EXPECT_EQ(labelOffset("둘째"), 8);
+  EXPECT_EQ(codeBuf.data[0], 0x74);
+  EXPECT_EQ(codeBuf.data[1], 7 - 2);
+  EXPECT_EQ(labelFixups[0].position, 3);
   EXPECT_EQ(labelOffset(".첫째.끝1"), -1);
   defineLabel(".첫째.끝1");     // the same name again is a new label of this function
-  jmpLabel(".첫째.끝1");        // E9 at 12, field 13
+  jmpLabel(".첫째.끝1");        // EB FE at 8
   resolveLabelFixups();
-  EXPECT_EQ(fieldAt(13), 12 - 17);
-  EXPECT_EQ(fieldAt(7), 12 - 11);
+  EXPECT_EQ(codeLength(), 10);
+  EXPECT_EQ(codeBuf.data[8], 0xEB);
+  EXPECT_EQ(codeBuf.data[9], 0xFE);
+  EXPECT_EQ(fieldAt(3), 8 - 7);
+}
+
+void filler(int64_t n) {
+  for (int64_t i = 0; i < n; i++) emitByte(0x90);
+}
+
+// A jump takes the two-byte form exactly when its displacement from the end of that form
+// fits a signed byte, forwards and backwards.
+TEST_F(Labels, JumpSizesAtTheLimitsOfOneByte) {
+  struct Case {
+    const char* what;
+    bool backward;
+    const char* cc;  // null: jmp
+    int64_t fill;
+    std::vector<uint8_t> head;  // the jump's bytes as finally written
+  };
+  const Case cases[] = {
+      {"jmp +127", false, nullptr, 127, {0xEB, 0x7F}},
+      {"jmp +128", false, nullptr, 128, {0xE9, 0x80, 0x00, 0x00, 0x00}},
+      {"jne +127", false, "ne", 127, {0x75, 0x7F}},
+      {"jne +128", false, "ne", 128, {0x0F, 0x85, 0x80, 0x00, 0x00, 0x00}},
+      {"jmp -128", true, nullptr, 126, {0xEB, 0x80}},
+      {"jmp -129", true, nullptr, 127, {0xE9, 0x7C, 0xFF, 0xFF, 0xFF}},  // -(127 + 5)
+      {"jl -128", true, "l", 126, {0x7C, 0x80}},
+      {"jl -129", true, "l", 127, {0x0F, 0x8C, 0x7B, 0xFF, 0xFF, 0xFF}},  // -(127 + 6)
+  };
+  for (const Case& c : cases) {
+    resetEncoder();
+    defineLabel("f");
+    auto jump = [&] { c.cc ? jccLabel(c.cc, ".f.목표") : jmpLabel(".f.목표"); };
+    int64_t at = 0;
+    if (c.backward) {
+      defineLabel(".f.목표");
+      filler(c.fill);
+      at = codeLength();
+      jump();
+    } else {
+      jump();
+      filler(c.fill);
+      defineLabel(".f.목표");
+    }
+    finishFunctionLabels();
+    std::vector<uint8_t> head(codeBuf.data + at, codeBuf.data + at + c.head.size());
+    EXPECT_EQ(head, c.head) << c.what;
+    EXPECT_EQ(codeLength(), c.fill + static_cast<int64_t>(c.head.size())) << c.what;
+  }
+}
+
+// Shortening one jump can bring another within reach: the sizing repeats until nothing
+// changes. Offsets recorded inside the function move with the code, and a RIP-relative
+// reference to a local label is patched after the move.
+TEST_F(Labels, SizingRepeatsAndMovesWhatWasRecorded) {
+  defineLabel("f");
+  jmpLabel(".f.멀리");         // 0: reaches only once the jne is short
+  jccLabel("ne", ".f.가까이");  // 5
+  defineLabel(".f.가까이");     // 11
+  filler(124);
+  defineLabel(".f.멀리");       // 135
+  callImport("Sleep");          // FF 15 at 135, field 137
+  leaRip(rax, FixupLabel, ".f.가까이", 0);  // 48 8D 05 at 141, field 144
+  finishFunctionLabels();
+  EXPECT_EQ(codeBuf.data[0], 0xEB);
+  EXPECT_EQ(codeBuf.data[1], 126);  // 128 - 2
+  EXPECT_EQ(codeBuf.data[2], 0x75);
+  EXPECT_EQ(codeBuf.data[3], 0);
+  EXPECT_EQ(codeLength(), 148 - 7);
+  EXPECT_EQ(labelOffset(".f.멀리"), 128);
+  EXPECT_EQ(movedCodeOffset(135), 128);
+  EXPECT_EQ(movedCodeOffset(5), 2);
+  ASSERT_EQ(codeFixups.size(), 1u);
+  EXPECT_EQ(codeFixups[0].position, 130);
+  EXPECT_EQ(fieldAt(137), 4 - (137 + 4));  // .f.가까이 is at 4 now
 }
 
 TEST_F(Labels, ResetStartsOver) {
