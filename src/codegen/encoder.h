@@ -163,7 +163,7 @@ void emitLabelField(const char* name);
 int64_t labelOffset(const char* name);
 // Ends the current function: chooses the size of every jump to its local labels, moves the
 // code up over the bytes saved (with the offsets recorded inside the function: labels,
-// fixups, the frame record's prologue end and the source map) and patches every reference.
+// fixups, the frame record, the prologue steps and the source map) and patches every reference.
 // A referenced label that was never defined is an internal error. The labels stay readable
 // through labelOffset until the next function label.
 void finishFunctionLabels();

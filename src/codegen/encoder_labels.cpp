@@ -10,14 +10,15 @@
 // and remembered. When the function ends, every jump whose displacement fits 8 bits becomes
 // the short form (EB rel8, 7x rel8); shortening one only brings others closer, so the choice
 // is repeated until nothing changes, and then the function's code is moved up over the bytes
-// saved, together with every offset recorded inside it (labels, fixups, the frame record and
-// the source map).
+// saved, together with every offset recorded inside it (labels, fixups, the frame record, the
+// prologue steps and the source map).
 #include <algorithm>
 #include <cstring>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
+#include "codegen/unwind.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
 
@@ -166,8 +167,12 @@ void moveRecordedOffsets(const std::vector<int64_t>& savedBefore) {
     it->position = moved(it->position);
   for (auto it = codeFixups.rbegin(); it != codeFixups.rend() && it->position >= start; ++it)
     it->position = moved(it->position);
-  if (!frameRecords.empty() && frameRecords.back().codeStart == start)
+  if (!frameRecords.empty() && frameRecords.back().codeStart == start) {
     frameRecords.back().prologueEnd = moved(frameRecords.back().prologueEnd);
+    int64_t frame = static_cast<int64_t>(frameRecords.size()) - 1;
+    for (auto it = prologueSteps.rbegin(); it != prologueSteps.rend() && it->frame == frame; ++it)
+      it->codeEnd = moved(it->codeEnd);
+  }
   if (!sourceMap.functions.empty() && sourceMap.functions.back().start == start) {
     const CodeFunction& f = sourceMap.functions.back();
     for (int64_t i = f.firstLine; i < f.firstLine + f.lineCount; i++)
