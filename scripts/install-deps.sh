@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that sopc's build and tests need, and only those that are
 # missing, without questions. Usage: scripts/install-deps.sh [build|run|test]
-#   build  the compiler itself (cmake, ninja, g++)
+#   build  the compiler itself (cmake, ninja, g++, and the JSON headers of its language server)
 #   run    also Wine, to run the executables it writes
 #   test   also the unit and end-to-end tests, the Windows cross build, Wine, and strace (to
 #          stop the compiler while it writes its output) (default)
@@ -9,7 +9,7 @@
 set -euo pipefail
 
 what="${1:-test}"
-packages=(cmake ninja-build g++)
+packages=(cmake ninja-build g++ nlohmann-json3-dev)
 if [ "$what" = run ]; then
   packages+=(wine wine64)
 fi

@@ -20,6 +20,7 @@ MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,
     boundArg[p] = static_cast<int64_t>(a);
     used[a] = true;
     node(node(args[a]).child1).argPosition = static_cast<int64_t>(a);
+    node(args[a]).argPosition = static_cast<int64_t>(p);  // for tools: the parameter it took
   };
   for (size_t p = 0; p < np; ++p) {
     if (role(params[p]) == nullptr) continue;

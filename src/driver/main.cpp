@@ -2,16 +2,26 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/pipeline.h"
 #include "lexer/diagnostics.h"
+#include "lsp/server.h"
 #include "platform/platform.h"
+
+namespace {
+// `sopc --lsp` (or `--언어서버`) alone runs the language server instead of a compilation.
+bool asksForLanguageServer(const std::vector<std::string>& args) {
+  return args.size() == 2 && (args[1] == "--lsp" || args[1] == "--언어서버");
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   sop::platformStartup();
   int exitCode;
   try {
-    exitCode = sop::runCompiler(sop::programArguments(argc, argv));
+    std::vector<std::string> args = sop::programArguments(argc, argv);
+    exitCode = asksForLanguageServer(args) ? sop::lsp::runLanguageServer() : sop::runCompiler(args);
   } catch (const sop::FatalExit& fatal) {
     sop::writeErr(fatal.text);  // flushes standard output first
     exitCode = fatal.exitCode;

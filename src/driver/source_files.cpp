@@ -28,6 +28,12 @@ constexpr const char* kTooLarge = "파일이 너무 큽니다 — 원본 파일�
 constexpr int64_t kMaxIncludeDepth = 256;
 int64_t loadDepth = 0;  // files being loaded right now, the outermost counting 1
 
+const std::unordered_map<std::string, std::string>* sourceOverrides = nullptr;
+
+bool sourceExists(const std::string& path) {
+  return (sourceOverrides && sourceOverrides->count(path)) || fileExists(path);
+}
+
 // The same paths as loadedFiles, so that thousands of files are not compared one by one.
 std::unordered_set<std::string> loadedSet;
 // The identities of the files read so far, for the output check: a compilation must never
@@ -92,8 +98,13 @@ void loadIncludes(const std::string& path, const TokenList& tokens) {
   reportFormatted(path, 0, 0, "파일을 열 수 없습니다", "파일을 열 수 없습니다");
 }
 
-// The file's bytes; a file that cannot be read ends the run with the reason.
+// The file's bytes (or the text that stands in for it); a file that cannot be read ends the
+// run with the reason.
 std::string readSource(const std::string& path) {
+  if (sourceOverrides) {
+    auto found = sourceOverrides->find(path);
+    if (found != sourceOverrides->end()) return found->second;
+  }
   FileContents contents = readRegularFile(path, kSourceSizeLimit);
   switch (contents.outcome) {
     case ReadOutcome::Read: break;
@@ -122,6 +133,10 @@ void resetSourceFiles() {
   programDecls.clear();
 }
 
+void setSourceOverrides(const std::unordered_map<std::string, std::string>* texts) {
+  sourceOverrides = texts;
+}
+
 void findStdlibRoot() {
   if (std::optional<std::string> root = environmentVariable("SOP_ROOT")) {
     // Always append "/": a root given as "lib/" becomes "lib//", which every host accepts.
@@ -139,6 +154,14 @@ bool fileExists(const std::string& path) { return canOpenForReading(path); }
 
 std::optional<std::string> readWholeFile(const std::string& path) { return readFileBytes(path); }
 
+std::optional<std::string> readSourceText(const std::string& path) {
+  if (sourceOverrides) {
+    auto found = sourceOverrides->find(path);
+    if (found != sourceOverrides->end()) return found->second;
+  }
+  return readWholeFile(path);
+}
+
 std::string directoryOf(std::string_view path) {
   size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
@@ -146,9 +169,9 @@ std::string directoryOf(std::string_view path) {
 
 std::optional<std::string> resolveInclude(std::string_view name, std::string_view directory) {
   std::string besideFile = std::string(directory) + std::string(name);
-  if (fileExists(besideFile)) return besideFile;
+  if (sourceExists(besideFile)) return besideFile;
   std::string inLibrary = stdlibRoot + std::string(name);
-  if (fileExists(inLibrary)) return inLibrary;
+  if (sourceExists(inLibrary)) return inLibrary;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parser/node.h"
@@ -26,11 +27,18 @@ constexpr uint64_t kSourceSizeLimit = uint64_t{1} << 30;  // 1 GiB
 // Empties stdlibRoot, loadedFiles and programDecls for a new compilation.
 void resetSourceFiles();
 
+// Texts that stand in for files on disk, by path: an editor's unsaved documents, which the
+// language server checks as they are. Loading and include resolution look here before the
+// disk. Null (the default) for none; the caller keeps the map alive and it outlives resets.
+void setSourceOverrides(const std::unordered_map<std::string, std::string>* texts);
+
 // SOP_ROOT, then the executable's directory, then the current directory; never fails.
 void findStdlibRoot();
 bool fileExists(const std::string& path);
 // The file's bytes, or none when it cannot be opened.
 std::optional<std::string> readWholeFile(const std::string& path);
+// What the compiler reads for a source path: its override if it has one, else the file.
+std::optional<std::string> readSourceText(const std::string& path);
 // The prefix up to and including the last "/" or "\", or "".
 std::string directoryOf(std::string_view path);
 // Next to the including file first, then under stdlibRoot; none when neither exists.

@@ -105,6 +105,12 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
 // runtime's) reads it back unchanged; arguments are joined with one space.
 std::string quoteWindowsArgument(const std::string& arg);
 
+// Standard input, read unbuffered by the language server: blocks until some bytes arrive and
+// returns how many (at most `size`); 0 at the end of input or on a read error.
+size_t readIn(char* data, size_t size);
+// Waits up to `milliseconds` for standard input to have bytes or to end; true if it has.
+bool inputReady(int milliseconds);
+
 // For in-process tests: while set (non-null), writeOut and writeErr append to these strings
 // instead of writing to the streams. Pending buffered output is flushed first.
 void captureOutput(std::string* out, std::string* err);

@@ -1,0 +1,130 @@
+#include "lsp/analysis.h"
+
+#include <new>
+
+#include "checker/checker.h"
+#include "driver/source_files.h"
+#include "lexer/diagnostics.h"
+#include "parser/node.h"
+#include "platform/fresh_start.h"
+
+namespace sop::lsp {
+
+namespace {
+constexpr std::string_view kErrorMark = ": 오류: ";
+constexpr std::string_view kHintSeparator = " — ";
+// Reported after everything else is checked. A file that others include has no entry of its
+// own, so in the editor this is not an error of the file being edited.
+constexpr std::string_view kMissingEntry = "'시작하기' 함수가 없습니다";
+
+SourceTexts checkedTexts;  // what the last check read, by path
+std::unordered_map<std::string, std::string> diskTexts;
+
+bool parseNumber(std::string_view digits, int64_t& out) {
+  if (digits.empty() || digits.size() > 18) return false;
+  out = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+
+void splitHints(Problem& p, std::string message) {
+  size_t cut = message.find(kHintSeparator);
+  if (cut != std::string::npos) {
+    p.hints.push_back(message.substr(cut + kHintSeparator.size()));
+    message.resize(cut);
+  }
+  p.message = std::move(message);
+}
+
+int64_t fileIndexOf(const std::string& path) {
+  const std::vector<std::string>& paths = sourceFilePaths();
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (paths[i] == path) return static_cast<int64_t>(i);
+  return -1;
+}
+}  // namespace
+
+Problem problemFromText(const std::string& text, const std::string& fallbackPath) {
+  Problem p;
+  p.path = fallbackPath;
+  std::string first = text.substr(0, text.find('\n'));
+  size_t mark = first.find(kErrorMark);
+  if (mark != std::string::npos) {
+    // "path:line:column" before the mark; the path itself may hold ':' (c:/...).
+    std::string_view where(first.data(), mark);
+    size_t second = where.rfind(':');
+    size_t firstColon = second == std::string_view::npos ? second : where.rfind(':', second - 1);
+    int64_t line = 0, column = 0;
+    if (firstColon != std::string_view::npos &&
+        parseNumber(where.substr(firstColon + 1, second - firstColon - 1), line) &&
+        parseNumber(where.substr(second + 1), column)) {
+      p.path = std::string(where.substr(0, firstColon));
+      p.line = line;
+      p.column = column;
+      splitHints(p, first.substr(mark + kErrorMark.size()));
+      return p;
+    }
+  }
+  for (std::string_view prefix : {"오류: ", "내부 오류: "}) {
+    if (first.compare(0, prefix.size(), prefix) == 0) {
+      splitHints(p, first.substr(prefix == "오류: " ? prefix.size() : 0));
+      return p;
+    }
+  }
+  splitHints(p, first);
+  return p;
+}
+
+const std::string& sourceTextOf(const std::string& path) {
+  auto found = checkedTexts.find(path);
+  if (found != checkedTexts.end()) return found->second;
+  auto disk = diskTexts.find(path);
+  if (disk == diskTexts.end()) {
+    std::optional<std::string> text = readWholeFile(path);
+    disk = diskTexts.emplace(path, text ? *text : std::string()).first;
+  }
+  return disk->second;
+}
+
+Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts) {
+  Analysis result;
+  result.path = path;
+  result.text = text;
+  checkedTexts = openTexts;
+  checkedTexts[path] = text;
+  diskTexts.clear();  // files may have changed on disk since the last check
+
+  resetCompilerState();
+  setSourceOverrides(&checkedTexts);
+  try {
+    findStdlibRoot();
+    std::string stdlibPath = stdlibRoot + "표준/기본.sop";
+    if (!fileExists(stdlibPath)) {
+      fatalExit(1, "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
+                   "sopc 옆에 표준/ 을 두세요\n");
+    }
+    loadSourceFile(stdlibPath);
+    loadSourceFile(path);
+    checkProgram(programDecls);
+    result.checked = true;
+  } catch (const FatalExit& fatal) {
+    Problem p = problemFromText(fatal.text, path);
+    if (p.line == 0 && p.message == kMissingEntry) {
+      result.checked = true;
+    } else {
+      result.problems.push_back(std::move(p));
+    }
+  } catch (const std::bad_alloc&) {
+    result.problems.push_back(problemFromText("내부 오류: 메모리가 부족합니다\n", path));
+  } catch (const std::exception& failure) {
+    result.problems.push_back(problemFromText(std::string("내부 오류: ") + failure.what(), path));
+  }
+  setSourceOverrides(nullptr);
+  result.fileIndex = fileIndexOf(path);
+  return result;
+}
+
+}  // namespace sop::lsp

@@ -1,0 +1,42 @@
+// One check of a document as the language server runs it: the standard library and the
+// document are loaded (open documents standing in for their files), parsed and checked, and
+// every error is turned into a record with its place. The compiler's tables then hold the
+// checked program until the next check, and the queries (hover, definition, completion) read
+// them; every check starts from the compiler's fresh state.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sop::lsp {
+
+struct Problem {
+  std::string path;  // the file the error is in; the document's path when it names none
+  int64_t line = 0;  // compiler positions (from 1, columns in characters); 0 for none
+  int64_t column = 0;
+  std::string message;
+  std::vector<std::string> hints;  // the advice after the message's " — "
+};
+
+struct Analysis {
+  std::string path;  // the document that was checked
+  std::string text;  // its text as checked
+  int64_t fileIndex = -1;  // into sourceFilePaths(); -1 when it was not parsed
+  bool checked = false;    // the whole program passed the checker
+  std::vector<Problem> problems;
+};
+
+using SourceTexts = std::unordered_map<std::string, std::string>;
+
+// Checks the document at `path` with `text`; `openTexts` are the other open documents.
+Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts);
+
+// The text of a source file as the last check read it (open document or disk), "" if none.
+const std::string& sourceTextOf(const std::string& path);
+
+// A compiler error text ("path:line:column: 오류: message\n", "오류: …", "내부 오류: …") as a
+// record; a text of another shape becomes a record without a place.
+Problem problemFromText(const std::string& text, const std::string& fallbackPath);
+
+}  // namespace sop::lsp
