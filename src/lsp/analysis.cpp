@@ -2,11 +2,10 @@
 
 #include <new>
 
-#include "checker/checker.h"
+#include "driver/diagnostic_run.h"
 #include "driver/source_files.h"
 #include "lexer/diagnostics.h"
 #include "parser/node.h"
-#include "platform/fresh_start.h"
 
 namespace sop::lsp {
 
@@ -89,6 +88,27 @@ const std::string& sourceTextOf(const std::string& path) {
   return disk->second;
 }
 
+namespace {
+Problem problemFromRecord(const Diagnostic& d, const std::string& fallbackPath) {
+  Problem p;
+  p.path = d.start.file.empty() ? fallbackPath : d.start.file;
+  p.line = d.start.line;
+  p.column = d.start.column;
+  if (d.endLine == d.start.line && d.endColumn > d.start.column) p.endColumn = d.endColumn;
+  p.code = d.code;
+  if (d.severity == Severity::Internal) {
+    p.message = "내부 오류: " + d.message;
+  } else {
+    splitHints(p, d.message);
+  }
+  for (const std::string& hint : d.hints) p.hints.push_back(hint);
+  for (const RelatedPlace& r : d.related)
+    p.related.push_back({r.place.file.empty() ? p.path : r.place.file, r.place.line,
+                         r.place.column, r.message});
+  return p;
+}
+}  // namespace
+
 Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts) {
   Analysis result;
   result.path = path;
@@ -97,32 +117,30 @@ Analysis analyse(const std::string& path, const std::string& text, const SourceT
   checkedTexts[path] = text;
   diskTexts.clear();  // files may have changed on disk since the last check
 
-  resetCompilerState();
+  // The driver's own run, stopped after checking; it starts from the compiler's fresh state
+  // and leaves the checked program in the tables for the queries.
   setSourceOverrides(&checkedTexts);
+  DiagnosticRun run;
   try {
-    findStdlibRoot();
-    std::string stdlibPath = stdlibRoot + "표준/기본.sop";
-    if (!fileExists(stdlibPath)) {
-      fatalExit(1, "오류: 표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
-                   "sopc 옆에 표준/ 을 두세요\n");
-    }
-    loadSourceFile(stdlibPath);
-    loadSourceFile(path);
-    checkProgram(programDecls);
-    result.checked = true;
-  } catch (const FatalExit& fatal) {
-    Problem p = problemFromText(fatal.text, path);
-    if (p.line == 0 && p.message == kMissingEntry) {
-      result.checked = true;
-    } else {
-      result.problems.push_back(std::move(p));
-    }
+    run = runForDiagnostics(
+        {"sopc", path, "--check", "--최대오류=" + std::to_string(kMaxProblems)});
   } catch (const std::bad_alloc&) {
-    result.problems.push_back(problemFromText("내부 오류: 메모리가 부족합니다\n", path));
+    run.exitCode = 2;
+    run.standardError = "내부 오류: 메모리가 부족합니다\n";
   } catch (const std::exception& failure) {
-    result.problems.push_back(problemFromText(std::string("내부 오류: ") + failure.what(), path));
+    run.exitCode = 2;
+    run.standardError = std::string("내부 오류: ") + failure.what() + "\n";
   }
   setSourceOverrides(nullptr);
+
+  for (const Diagnostic& d : run.diagnostics) {
+    Problem p = problemFromRecord(d, path);
+    if (p.line == 0 && p.message == kMissingEntry) continue;
+    result.problems.push_back(std::move(p));
+  }
+  if (run.diagnostics.empty() && run.exitCode != 0)
+    result.problems.push_back(problemFromText(run.standardError, path));
+  result.checked = result.problems.empty();
   result.fileIndex = fileIndexOf(path);
   return result;
 }

@@ -11,12 +11,23 @@
 
 namespace sop::lsp {
 
+// A second place of a problem ("the sentence began here").
+struct RelatedProblem {
+  std::string path;
+  int64_t line = 0;
+  int64_t column = 0;
+  std::string message;
+};
+
 struct Problem {
   std::string path;  // the file the error is in; the document's path when it names none
   int64_t line = 0;  // compiler positions (from 1, columns in characters); 0 for none
   int64_t column = 0;
+  int64_t endColumn = 0;  // just past the token there, on the same line; 0 when not measured
+  std::string code;       // the message kind's stable code, when the record has one
   std::string message;
-  std::vector<std::string> hints;  // the advice after the message's " — "
+  std::vector<std::string> hints;  // the advice after the message's " — ", then the record's
+  std::vector<RelatedProblem> related;
 };
 
 struct Analysis {
@@ -28,6 +39,9 @@ struct Analysis {
 };
 
 using SourceTexts = std::unordered_map<std::string, std::string>;
+
+// The most errors one check reports (the compiler's --최대오류).
+constexpr int kMaxProblems = 100;
 
 // Checks the document at `path` with `text`; `openTexts` are the other open documents.
 Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts);

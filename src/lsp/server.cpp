@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -300,23 +301,28 @@ void Server::checkAndPublish(const std::string& uri) {
   publish(*doc, current_);
 }
 
-json diagnosticJson(const Problem& p, const std::string& uri) {
+json diagnosticJson(const Problem& p, const std::string& uri,
+                    const std::function<std::string(const std::string&)>& uriFor) {
   std::string_view line = lineOf(sourceTextOf(p.path), p.line);
-  int64_t length = 1;
-  if (p.line > 0 && p.column > 0) {
+  int64_t end = p.endColumn;
+  if (p.line > 0 && p.column > 0 && end <= p.column) {
     std::optional<Word> word = wordStartingAt(line, p.column);
-    if (word) length = word->length;
+    end = p.column + (word ? word->length : 1);
   }
   json start = positionJson(line, p.line, p.column);
-  json end = p.line > 0 ? positionJson(line, p.line, p.column + length) : start;
-  json range{{"start", start}, {"end", end}};
+  json range{{"start", start}, {"end", p.line > 0 ? positionJson(line, p.line, end) : start}};
   json d{{"range", range}, {"severity", 1}, {"source", "sopc"}, {"message", p.message}};
-  if (!p.hints.empty()) {
-    json related = json::array();
-    for (const std::string& hint : p.hints)
-      related.push_back({{"location", {{"uri", uri}, {"range", range}}}, {"message", hint}});
-    d["relatedInformation"] = related;
+  if (!p.code.empty()) d["code"] = p.code;
+  json related = json::array();
+  for (const std::string& hint : p.hints)
+    related.push_back({{"location", {{"uri", uri}, {"range", range}}}, {"message", hint}});
+  for (const RelatedProblem& r : p.related) {
+    std::string_view text = lineOf(sourceTextOf(r.path), r.line);
+    json at = positionJson(text, r.line, r.column);
+    related.push_back({{"location", {{"uri", uriFor(r.path)}, {"range", {{"start", at}, {"end", at}}}}},
+                       {"message", r.message}});
   }
+  if (!related.empty()) d["relatedInformation"] = related;
   return d;
 }
 
@@ -325,7 +331,9 @@ void Server::publish(const Document& doc, const Analysis& analysis) {
   byUri[doc.uri] = json::array();
   for (const Problem& p : analysis.problems) {
     std::string uri = docs_.uriFor(p.path.empty() ? doc.path : p.path);
-    byUri[uri].push_back(diagnosticJson(p, uri));
+    byUri[uri].push_back(diagnosticJson(p, uri, [this](const std::string& path) {
+      return docs_.uriFor(path);
+    }));
   }
   std::set<std::string>& before = published_[doc.uri];
   for (const std::string& uri : before)

@@ -114,15 +114,20 @@ class Server(unittest.TestCase):
 
     def test_diagnostics_count_utf16_and_clear_after_a_fix(self):
         broken = PROGRAM.replace("문자열 글 = \"한글😀\".", "문자열 글 = \"한글😀\". 정수 값 = 없는것.")
+        broken = broken.replace("p->x += n.", "p->x += 없는수.")
         uri = self.open("a.sop", broken)
         published = self.client.diagnostics(uri)
         self.assertEqual(published["version"], 1)
-        [d] = published["diagnostics"]
-        self.assertEqual(d["message"], "선언되지 않은 이름입니다: '없는것'")
+        # Both errors, each in its own function body, in source order.
+        first, second = published["diagnostics"]
+        self.assertEqual(first["message"], "선언되지 않은 이름입니다: '없는수'")
+        self.assertEqual(first["range"]["start"], position(broken, "없는수"))
+        self.assertEqual(second["message"], "선언되지 않은 이름입니다: '없는것'")
         start = position(broken, "없는것")
-        self.assertEqual(d["range"]["start"], start)
-        self.assertEqual(d["range"]["end"], {"line": start["line"], "character": start["character"] + 3})
-        self.assertEqual(d["severity"], 1)
+        self.assertEqual(second["range"], {"start": start, "end": {
+            "line": start["line"], "character": start["character"] + 3}})
+        self.assertEqual(second["severity"], 1)
+        self.assertEqual(second["code"], first["code"])
         # Two quick edits: the debounced check sees the last text only.
         self.change(uri, broken.replace("없는것", "없는것2"), 2)
         self.change(uri, PROGRAM, 3)
