@@ -1,6 +1,8 @@
 // Instruction selection: the machine code of one IR instruction at a time, straight through
 // the encoder. This file dispatches and holds the short selections; arithmetic, comparisons,
 // conversions and memory access have their own files.
+#include <cstring>
+
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
@@ -29,23 +31,84 @@ void selectLabel(const IrInstr& in) {
   cg().raxTemp = -1;
 }
 
-void selectJump(const IrInstr& in) {
-  jmpLabel(in.name);
+// Does control reach label `name` right after instruction `index`, with no code between?
+// Labels and instructions that emit nothing are passed over.
+bool labelFollows(int64_t index, const char* name) {
+  const std::vector<IrInstr>& instrs = cg().fn->instrs;
+  for (int64_t j = index + 1; j < static_cast<int64_t>(instrs.size()); j++) {
+    const IrInstr& next = instrs[j];
+    if (next.op == IrOp::라벨) {
+      if (next.name && name && std::strcmp(next.name, name) == 0) return true;
+      continue;
+    }
+    if (!isSkipped(next)) return false;
+  }
+  return false;
+}
+
+// The condition that holds when `cc` does not.
+const char* invertedCondition(const char* cc) {
+  static constexpr struct {
+    const char* cc;
+    const char* inverse;
+  } kPairs[] = {{"e", "ne"}, {"ne", "e"}, {"l", "ge"}, {"ge", "l"}, {"le", "g"}, {"g", "le"},
+                {"b", "ae"}, {"ae", "b"}, {"be", "a"}, {"a", "be"}, {"p", "np"}, {"np", "p"}};
+  for (const auto& pair : kPairs)
+    if (std::strcmp(pair.cc, cc) == 0) return pair.inverse;
+  return "e";
+}
+
+void selectJump(const IrInstr& in, int64_t index) {
+  if (!labelFollows(index, in.name)) jmpLabel(in.name);
   cg().raxTemp = -1;
 }
 
-void selectBranch(const IrInstr& in) {
+// A two-way branch with the block that follows in mind: one jcc when either target is next,
+// else jcc to the true target and jmp to the false one. After ucomis, "feq" is equal and
+// ordered (ZF = 1, PF = 0) and "fne" not equal or unordered, so a NaN operand takes the same
+// path as when the comparison made a 0/1 value.
+void branchOn(const char* cc, const char* onTrue, const char* onFalse, int64_t index) {
+  bool trueNext = labelFollows(index, onTrue);
+  bool falseNext = labelFollows(index, onFalse);
+  if (std::strcmp(cc, "feq") == 0) {
+    jccLabel("p", onFalse);
+    if (trueNext) {
+      jccLabel("ne", onFalse);
+    } else {
+      jccLabel("e", onTrue);
+      if (!falseNext) jmpLabel(onFalse);
+    }
+    return;
+  }
+  if (std::strcmp(cc, "fne") == 0) {
+    jccLabel("p", onTrue);
+    if (trueNext) {
+      jccLabel("e", onFalse);
+    } else {
+      jccLabel("ne", onTrue);
+      if (!falseNext) jmpLabel(onFalse);
+    }
+    return;
+  }
+  if (trueNext) {
+    jccLabel(invertedCondition(cc), onFalse);
+  } else {
+    jccLabel(cc, onTrue);
+    if (!falseNext) jmpLabel(onFalse);
+  }
+}
+
+void selectBranch(const IrInstr& in, int64_t index) {
   if (in.a == cg().pendingCcTemp && in.a >= 0) {
     // The flags of the compare just before are still live.
-    jccLabel(cg().pendingCc, in.name);
+    branchOn(cg().pendingCc, in.name, in.name2, index);
     cg().pendingCc = nullptr;
     cg().pendingCcTemp = -1;
   } else {
     int r = loadTemp(in.a, rax);
     testRegReg(r, r);
-    jccLabel("ne", in.name);
+    branchOn("ne", in.name, in.name2, index);
   }
-  jmpLabel(in.name2);
   cg().raxTemp = -1;
 }
 
@@ -197,8 +260,8 @@ void selectInstruction(int64_t index) {
   if (isSkipped(in)) return;
   switch (in.op) {
     case IrOp::라벨: return selectLabel(in);
-    case IrOp::점프: return selectJump(in);
-    case IrOp::분기: return selectBranch(in);
+    case IrOp::점프: return selectJump(in, index);
+    case IrOp::분기: return selectBranch(in, index);
     case IrOp::상수: return selectConst(in);
     case IrOp::실수상수: return selectFloatConst(in);
     case IrOp::문자열: return selectString(in);

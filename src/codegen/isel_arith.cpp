@@ -88,12 +88,32 @@ void divide(const IrInstr& in) {
   if (is(in.name, "srem") || is(in.name, "urem")) movRegReg(rax, rdx);
 }
 
+// Does the 분기 right after the compare read its flags (no 0/1 value made)?
+bool feedsBranch(const IrInstr& in) {
+  const TempFacts& t = tempFacts(in.dest);
+  return t.accTemp && instrAt(t.lastUse).op == IrOp::분기;
+}
+
 void selectFloatCompare(const IrInstr& in) {
   int w = floatWidth(in.type);
   int x = floatOperand(in.a, xmm0, w);
   int y = floatOperand(in.b, xmm1, w);
   // ucomis sets ZF, PF and CF all to 1 for an unordered pair, so each test below is false
   // for a NaN operand except fne.
+  if (feedsBranch(in)) {
+    bool swapped = is(in.name, "flt") || is(in.name, "fle");
+    if (swapped)
+      ucomis(y, x, w);
+    else
+      ucomis(x, y, w);
+    const char* cc = "feq";
+    if (is(in.name, "fne")) cc = "fne";
+    else if (is(in.name, "flt") || is(in.name, "fgt")) cc = "a";
+    else if (is(in.name, "fle") || is(in.name, "fge")) cc = "ae";
+    codegenState.pendingCc = cc;
+    codegenState.pendingCcTemp = in.dest;
+    return;
+  }
   if (is(in.name, "feq") || is(in.name, "fne")) {
     bool eq = is(in.name, "feq");
     ucomis(x, y, w);
@@ -146,8 +166,7 @@ void selectCompare(const IrInstr& in) {
     aluRegReg("cmp", p.first, p.second);
   }
   const char* c = condName(in.name);
-  const TempFacts& t = tempFacts(in.dest);
-  if (t.accTemp && instrAt(t.lastUse).op == IrOp::분기) {
+  if (feedsBranch(in)) {
     // The branch right after reads the flags: no 0/1 value is made.
     codegenState.pendingCc = c;
     codegenState.pendingCcTemp = in.dest;

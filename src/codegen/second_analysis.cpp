@@ -50,6 +50,9 @@ void findAccumulatorTemps(const IrFunction& fn) {
     Temp t = fn.instrs[i].dest;
     if (t < 0) continue;
     int64_t j = nextEmitted(i);
+    // A float handed over in rax would cross between register files twice: it gets an xmm
+    // register (or a slot) instead.
+    if (isFloat(fn.tempTypes[t])) continue;
     if (usedOnceBy(t, j) && accumulatorOperand(fn.instrs[j]) == t) tempFacts(t).accTemp = true;
   }
 }
@@ -107,7 +110,7 @@ void findPromotableLocals(const IrFunction& fn) {
   }
 }
 
-// A load from a promotable integer local whose one use comes later in the same block, with no
+// A load from a promotable local whose one use comes later in the same block, with no
 // store to the local in between, needs no copy: the use reads the local itself, in its
 // register or frame slot. The local then stays live up to that use. (Loads handed over in rax
 // are named by aliasLoads after the allocation instead.)
@@ -118,7 +121,7 @@ void findLocalReads(const IrFunction& fn) {
     const IrInstr& in = fn.instrs[i];
     if (in.op != IrOp::적재 || in.dest < 0 || in.a < 0) continue;
     SymbolId l = tempFacts(in.a).foldedLocal;
-    if (l < 0 || !localFacts(l).promotable || isFloat(symbolAt(l).type)) continue;
+    if (l < 0 || !localFacts(l).promotable) continue;
     TempFacts& t = tempFacts(in.dest);
     if (t.accTemp || t.useCount != 1 || t.defCount != 1 || t.lastUse <= i) continue;
     if (t.lastUse - i > kScanLimit) continue;

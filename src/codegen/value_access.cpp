@@ -39,7 +39,9 @@ bool inRaxOnly(Temp t) {
 // Into `reg` from the xmm register or the slot; rax then holds t.
 static void loadFromHome(int reg, Temp t) {
   const TempFacts& f = tempFacts(t);
-  if (f.tempLocalAlias >= 0) {
+  if (f.tempLocalAlias >= 0 && localFacts(f.tempLocalAlias).localXmmReg >= 0) {
+    movqFromXmm(reg, localFacts(f.tempLocalAlias).localXmmReg, floatWidth(typeOfTemp(t)));
+  } else if (f.tempLocalAlias >= 0) {
     // The local's own frame slot, which still holds the loaded value.
     TypeId type = symbolAt(f.tempLocalAlias).type;
     bool integer = isInteger(type);
@@ -67,9 +69,18 @@ void loadTempInto(int reg, Temp t) {
     movRegReg(reg, r);
 }
 
+// The xmm register of the local whose load t names, or -1.
+static int aliasXmm(const TempFacts& f) {
+  return f.tempLocalAlias >= 0 ? localFacts(f.tempLocalAlias).localXmmReg : -1;
+}
+
 void loadFloatInto(int xmm, Temp t, int width) {
   const TempFacts& f = tempFacts(t);
-  if (f.tempXmmReg >= 0) {
+  if (aliasXmm(f) >= 0) {
+    if (aliasXmm(f) != xmm) movapsRegReg(xmm, aliasXmm(f));
+  } else if (f.tempLocalAlias >= 0) {
+    movsLoad(xmm, rbp, localFacts(f.tempLocalAlias).frameOffset, width);
+  } else if (f.tempXmmReg >= 0) {
     if (f.tempXmmReg != xmm) movapsRegReg(xmm, f.tempXmmReg);
   } else if (t == cg().raxTemp) {
     movqToXmm(xmm, rax);
@@ -79,6 +90,7 @@ void loadFloatInto(int xmm, Temp t, int width) {
 }
 
 int floatOperand(Temp t, int scratchXmm, int width) {
+  if (aliasXmm(tempFacts(t)) >= 0) return aliasXmm(tempFacts(t));
   int y = tempFacts(t).tempXmmReg;
   if (y >= 0) return y;
   loadFloatInto(scratchXmm, t, width);

@@ -2,6 +2,8 @@
 // program checks its own results and exits with the number of the first check that failed,
 // so one Wine start covers many cases.
 #include <bit>
+#include <limits>
+#include <string>
 
 #include "isel_fixture.h"
 
@@ -90,6 +92,55 @@ TEST_F(Run, IntegerArithmetic) {
   expectTrue(emitCompare("ult", c(1), c(-1), kUnsignedInteger));
   expectTrue(emitCompare("lt", c(-1), c(1), kInteger));
   expectTrue(emitCompare("uge", five, c(5), kUnsignedInteger));
+  finishChecks();
+  RunResult r = buildAndRun();
+  EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
+}
+
+// Float comparisons that steer a branch take the path the comparison's value would: every
+// comparison, with NaN on either side, ordered pairs and equal ones, in both block layouts
+// (the true target right after the branch, or the false one).
+TEST_F(Run, FloatBranchesFollowTheComparisonsValueWithNaN) {
+  beginProgram();
+  Temp zero = bin("fsub", real(1), real(1));
+  Temp nan = bin("fdiv", zero, zero);
+  const double qnan = std::numeric_limits<double>::quiet_NaN();
+  struct Operand {
+    double value;
+    bool isNaN;
+  };
+  const Operand operands[] = {{qnan, true}, {1, false}, {2, false}};
+  auto truth = [](const char* name, double x, double y) {
+    std::string n = name;
+    if (n == "feq") return x == y;
+    if (n == "fne") return x != y;
+    if (n == "flt") return x < y;
+    if (n == "fle") return x <= y;
+    if (n == "fgt") return x > y;
+    return x >= y;
+  };
+  for (const char* name : {"feq", "fne", "flt", "fle", "fgt", "fge"}) {
+    for (const Operand& x : operands) {
+      for (const Operand& y : operands) {
+        for (bool trueFollows : {true, false}) {
+          bool expected = truth(name, x.value, y.value);
+          Temp a = x.isNaN ? nan : real(x.value);
+          Temp b = y.isNaN ? nan : real(y.value);
+          checks_++;
+          const char* yes = newLabel("예");
+          const char* no = newLabel("아니오");
+          const char* done = newLabel("다음");
+          emitBranch(emitCompare(name, a, b, kReal), yes, no);
+          for (bool first : {trueFollows, !trueFollows}) {
+            emitLabel(first ? yes : no);
+            if (first != expected) emitReturn(c(checks_));
+            else emitJump(done);
+          }
+          emitLabel(done);
+        }
+      }
+    }
+  }
   finishChecks();
   RunResult r = buildAndRun();
   EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;

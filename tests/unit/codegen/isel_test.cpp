@@ -47,22 +47,35 @@ class Isel : public CodegenTest {
   }
 };
 
+// With the true block right after the branch, one inverted jcc goes to the false block.
 TEST_F(Isel, IntegerCompareFusesWithTheBranch) {
   std::string code = generate(compareAndBranch("정수비교", kInteger, "lt"));
-  EXPECT_EQ(mnemonics(linesFrom(code, "cmp ", 3)), "cmp\njl\njmp\n") << code;
+  EXPECT_EQ(mnemonics(linesFrom(code, "cmp ", 3)), "cmp\njge\nmov\n") << code;
   EXPECT_EQ(code.find("set"), std::string::npos) << code;
+  EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
 }
 
-TEST_F(Isel, FloatCompareMakesAValueThenTests) {
+TEST_F(Isel, FloatCompareBranchesOnTheFlags) {
   std::string code = generate(compareAndBranch("실수비교", kReal, "flt"));
-  // flt compares the operands swapped and asks "above".
-  EXPECT_EQ(linesFrom(code, "ucomisd", 4),
-            "ucomisd xmm6, xmm8\nseta al\nmovzx rax, al\ntest rax, rax\n")
-      << code;
-  EXPECT_EQ(mnemonics(linesFrom(code, "test rax, rax", 3)), "test\njne\njmp\n") << code;
+  // flt compares the operands swapped and asks "above"; inverted, "below or equal" (also
+  // taken for an unordered pair) goes to the false block.
+  EXPECT_EQ(mnemonics(linesFrom(code, "ucomisd", 3)), "ucomisd\njbe\nmov\n") << code;
+  EXPECT_NE(code.find("ucomisd xmm7, xmm6\n"), std::string::npos) << code;
+  EXPECT_EQ(code.find("set"), std::string::npos) << code;
+  // Equal means ZF set and PF clear: parity first, then not-equal, both to the false block.
   code = generate(compareAndBranch("실수같음", kShortReal, "feq"));
-  EXPECT_EQ(linesFrom(code, "ucomiss", 6),
-            "ucomiss xmm8, xmm6\nsete al\nsetnp cl\nmovzx rax, al\nmovzx rcx, cl\nand rax, rcx\n")
+  EXPECT_EQ(mnemonics(linesFrom(code, "ucomiss", 4)), "ucomiss\njp\njne\nmov\n") << code;
+}
+
+// Without a branch right after it, a float comparison makes a 0/1 value.
+TEST_F(Isel, FloatCompareValue) {
+  int64_t f = begin("실수값", {kShortReal, kShortReal}, kInteger);
+  Temp c = emitCompare("feq", param(0), param(1), kShortReal);
+  emitReturn(emitConvert(kInteger, "zext", c));
+  end();
+  std::string code = generate(f);
+  EXPECT_EQ(mnemonics(linesFrom(code, "ucomiss", 6)),
+            "ucomiss\nsete\nsetnp\nmovzx\nmovzx\nand\n")
       << code;
 }
 
