@@ -3,8 +3,9 @@
 # missing, without questions. Usage: scripts/install-deps.sh [build|run|test]
 #   build  the compiler itself (cmake, ninja, g++, and the JSON headers of its language server)
 #   run    also Wine, to run the executables it writes
-#   test   also the unit and end-to-end tests, the Windows cross build, Wine, and strace (to
-#          stop the compiler while it writes its output) (default)
+#   test   also the unit and end-to-end tests, the Windows cross build, Wine, strace (to
+#          stop the compiler while it writes its output), the Unicode data of the width
+#          table and tmux for the terminal test (default)
 #   bench  also the compilers that bench/compile measures sopc against (tcc, gcc)
 set -euo pipefail
 
@@ -18,7 +19,7 @@ if [ "$what" = bench ]; then
 fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
-             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace)
+             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace unicode-data tmux)
 fi
 
 missing=()

@@ -139,7 +139,7 @@ TypeId checkGenericRoleCall(NodeId call, NodeId decl) {
   std::vector<NodeId> params;
   for (int64_t i = 0; i < d.listCount; ++i) params.push_back(childAt(d.listStart, i));
   MatchedArguments m = matchArguments(call, params, argumentItems(call), d.text, true);
-  recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call), d.text);
+  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call), d.text);
   for (NodeId a : m.ordered) checkExpr(a, kNoType);
   SymbolId instance = inferAndInstantiate(decl, m.ordered, call);
   Node& n = node(call);
@@ -164,7 +164,7 @@ TypeId checkRoleCall(NodeId call) {
   // An explicit instance is listed by the generic's name and, like every role-particle call
   // of a generic, skips the swap-risk test.
   const char* generic = genericCalleeName(call);
-  recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
              generic != nullptr ? generic : f.name);
   if (generic == nullptr) {
     checkArgumentCount(call, callee.fnType, static_cast<int64_t>(m.ordered.size()), callee.symbol);
@@ -211,7 +211,7 @@ TypeId checkCall(NodeId call) {
   const char* generic = genericCalleeName(call);
   Callee resolved = resolveCallee(call);
   node(call).symbol = resolved.symbol;
-  recordCall("호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
              generic != nullptr ? generic : calleeName(resolved.symbol));
   std::vector<NodeId> args = writtenArguments(call);
   if (resolved.symbol != kNoSymbol) {

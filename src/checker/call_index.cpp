@@ -103,14 +103,16 @@ const RiskList& riskList() { return risks; }
 
 void resetCallIndex() {
   calls.lines.clear();
+  calls.nodes.clear();
   risks.lines.clear();
   fileNames.clear();
 }
 
-void recordCall(const char* format, ...) {
+void recordCall(NodeId at, const char* format, ...) {
   va_list args;
   va_start(args, format);
   appendRecord(calls, format, args);
+  calls.nodes.push_back(at);
   va_end(args);
 }
 

@@ -9,9 +9,11 @@
 
 namespace sop {
 
-// One-line records in the order they were made.
+// One-line records in the order they were made, with the node each one is about (for the
+// JSON form of the call index, which gives the whole path of its file).
 struct RecordList {
   std::vector<const char*> lines;
+  std::vector<NodeId> nodes;
 };
 using CallIndex = RecordList;
 using RiskList = RecordList;
@@ -20,7 +22,8 @@ const CallIndex& callIndex();
 const RiskList& riskList();
 void resetCallIndex();  // empties both lists
 
-void recordCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// `at`: the declaration or call the record is about.
+void recordCall(NodeId at, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void recordRisk(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "file:line:column" with the file reduced to its last path component.

@@ -224,7 +224,7 @@ TypeId checkVerbCall(NodeId call) {
     std::vector<NodeId> params;
     for (int64_t i = 0; i < d.listCount; ++i) params.push_back(childAt(d.listStart, i));
     MatchedArguments m = matchArguments(call, params, items, d.text, true);
-    recordCall("호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), d.text);
+    recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), d.text);
     for (NodeId a : m.ordered) checkExpr(a, kNoType);
     SymbolId instance = inferAndInstantiate(decl, m.ordered, call);
     Node& n = node(call);
@@ -240,7 +240,7 @@ TypeId checkVerbCall(NodeId call) {
   for (int64_t i = 0; i < f.paramCount; ++i) params.push_back(paramNode(c, i));
   bool variadic = typeAt(f.type).isVariadic != 0;
   MatchedArguments m = matchArguments(call, params, items, f.name, variadic);
-  recordCall("호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
+  recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
   checkArgumentCount(call, f.type, static_cast<int64_t>(m.ordered.size()), c);
   checkSwapRisk(call, c, &m.matchedByRole);
   checkArguments(call, f.type, m.ordered, c);

@@ -18,6 +18,7 @@ bool asksForLanguageServer(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   sop::platformStartup();
+  sop::standardErrorIsTerminal = sop::stderrIsTerminal();
   int exitCode;
   try {
     std::vector<std::string> args = sop::programArguments(argc, argv);

@@ -1,5 +1,7 @@
 #include "driver/options.h"
 
+#include <utility>
+
 #include "lexer/diagnostics.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -27,7 +29,8 @@ const char* const helpText =
     "  표준 라이브러리(표준/)는 SOP_ROOT, 실행 파일 디렉터리, 현재 디렉터리 순으로 찾습니다.\n"
     "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n"
     "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
-    "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n";
+    "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n"
+    "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n";
 
 #undef SOP_USAGE_LINE
 
@@ -83,9 +86,53 @@ void readMaxErrors(const std::string& arg, std::string_view value, DriverOptions
   options.maxErrors = n;
 }
 
+// A value out of a short list of words, Korean and English alike.
+template <class Value, size_t N>
+Value pickWord(const std::string& arg, std::string_view value,
+               const std::pair<std::string_view, Value> (&words)[N], const char* wanted) {
+  for (const auto& [word, meaning] : words) {
+    if (word == value) return meaning;
+  }
+  badValue(arg, wanted);
+}
+
+void readDetail(const std::string& arg, std::string_view value, DriverOptions& options) {
+  static constexpr std::pair<std::string_view, DiagnosticForm> words[] = {
+      {"자세히", DiagnosticForm::Snippet}, {"한줄", DiagnosticForm::OneLine},
+      {"full", DiagnosticForm::Snippet},   {"short", DiagnosticForm::OneLine}};
+  options.diagnosticDetail = pickWord(arg, value, words, "자세히 또는 한줄");
+}
+
+void readColour(const std::string& arg, std::string_view value, DriverOptions& options) {
+  static constexpr std::pair<std::string_view, ColourChoice> words[] = {
+      {"항상", ColourChoice::Always}, {"안함", ColourChoice::Never}, {"자동", ColourChoice::Auto},
+      {"always", ColourChoice::Always}, {"never", ColourChoice::Never}, {"auto", ColourChoice::Auto}};
+  options.colour = pickWord(arg, value, words, "항상, 안함 또는 자동");
+}
+
+void readDiagnosticFormat(const std::string& arg, std::string_view value, DriverOptions& options) {
+  static constexpr std::pair<std::string_view, bool> words[] = {
+      {"json", true}, {"글", false}, {"text", false}};
+  options.diagnosticsJson = pickWord(arg, value, words, "json 또는 글");
+}
+
+void readDumpCalls(const std::string& arg, std::string_view value, DriverOptions& options) {
+  static constexpr std::pair<std::string_view, bool> words[] = {
+      {"json", true}, {"글", false}, {"text", false}};
+  options.dumpCalls = true;
+  options.dumpCallsJson = pickWord(arg, value, words, "json 또는 글");
+}
+
 constexpr ValuedOptionRow valuedOptionTable[] = {
     {"--최대오류=", readMaxErrors},
     {"--max-errors=", readMaxErrors},
+    {"--진단=", readDetail},
+    {"--diagnostics=", readDetail},
+    {"--색=", readColour},
+    {"--color=", readColour},
+    {"--진단형식=", readDiagnosticFormat},
+    {"--diagnostics-format=", readDiagnosticFormat},
+    {"--dump-calls=", readDumpCalls},
 };
 
 // Reads `arg` when it is one of the valued options.

@@ -6,7 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer/diagnostics.h"
+
 namespace sop {
+
+enum class ColourChoice { Auto, Always, Never };
 
 struct DriverOptions {
   std::optional<std::string> sourcePath;  // the one source file
@@ -21,6 +25,10 @@ struct DriverOptions {
   bool restGiven = false;                 // "--" was given
   std::vector<std::string> programArgs;   // the arguments after "--", for --실행
   int64_t maxErrors = 1;                  // --최대오류=N, --max-errors=N
+  std::optional<DiagnosticForm> diagnosticDetail;  // --진단=자세히|한줄; none: by the terminal
+  ColourChoice colour = ColourChoice::Auto;        // --색=항상|안함|자동
+  bool diagnosticsJson = false;           // --진단형식=json, --diagnostics-format=json
+  bool dumpCallsJson = false;             // --dump-calls=json
 };
 
 extern const char* const kVersion;

@@ -10,6 +10,7 @@
 #include "driver/run_program.h"
 #include "driver/test_runner.h"
 #include "driver/source_files.h"
+#include "lexer/diagnostic_render.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
@@ -24,7 +25,30 @@
 
 namespace sop {
 
+bool standardErrorIsTerminal = false;
+
 namespace {
+// The form of diagnostics: JSON when asked for, else the one line unless standard error is a
+// terminal or the snippet form was asked for. Colour only in the snippet form: on a terminal
+// without NO_COLOR, or when forced.
+DiagnosticStyle diagnosticStyle(const DriverOptions& options) {
+  DiagnosticStyle style;
+  if (options.diagnosticsJson) {
+    style.form = DiagnosticForm::Json;
+  } else {
+    style.form = options.diagnosticDetail.value_or(standardErrorIsTerminal ? DiagnosticForm::Snippet
+                                                                             : DiagnosticForm::OneLine);
+  }
+  if (style.form != DiagnosticForm::Snippet) return style;
+  bool wanted = options.colour == ColourChoice::Always ||
+                (options.colour == ColourChoice::Auto && standardErrorIsTerminal &&
+                 !environmentVariable("NO_COLOR"));
+  // A console that cannot show the sequences (Windows before virtual-terminal processing)
+  // gets them only when they were forced.
+  style.colour = wanted && (enableTerminalColours() || options.colour == ColourChoice::Always);
+  return style;
+}
+
 // The standard library is compiled into every program, so without it nothing can be built.
 void requireStdlib(const std::string& stdlibPath) {
   if (fileExists(stdlibPath)) return;
@@ -51,6 +75,19 @@ int printLines(const std::vector<const char*>& lines, PhaseReport& report) {
   for (const char* line : lines) {
     writeOut(line, std::strlen(line));
     writeOut("\n", 1);
+  }
+  return finishRun(report);
+}
+// --dump-calls=json: one object per record, with the whole path of the record's file.
+int printCallsJson(PhaseReport& report) {
+  const CallIndex& calls = callIndex();
+  const std::vector<std::string>& files = sourceFilePaths();
+  for (size_t i = 0; i < calls.lines.size(); ++i) {
+    const Node& at = node(calls.nodes[i]);
+    bool known = at.fileIndex >= 0 && at.fileIndex < static_cast<int64_t>(files.size());
+    SourcePlace place = placeAt(known ? files[static_cast<size_t>(at.fileIndex)] : std::string(),
+                                at.line, at.column);
+    writeOut(jsonRecord(place, "record", calls.lines[i]));
   }
   return finishRun(report);
 }
@@ -84,6 +121,7 @@ int compile(DriverOptions& options, bool outputNamed) {
 
   // Modes, in order of precedence.
   if (options.dumpRisky) return printLines(riskList().lines, report);
+  if (options.dumpCalls && options.dumpCallsJson) return printCallsJson(report);
   if (options.dumpCalls) return printLines(callIndex().lines, report);
   if (options.checkOnly) return finishRun(report);
 
@@ -121,6 +159,7 @@ int runCompiler(const std::vector<std::string>& args) {
   bool outputNamed = options.outputPath.has_value();
   if (!options.outputPath) options.outputPath = defaultOutputName(*options.sourcePath);
   diagnosticSink.maxErrors = options.maxErrors;
+  diagnosticSink.style = diagnosticStyle(options);
   try {
     return compile(options, outputNamed);
   } catch (const DiagnosticRecorded&) {

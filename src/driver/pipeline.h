@@ -11,4 +11,9 @@ namespace sop {
 // so tests may call it several times in one process.
 int runCompiler(const std::vector<std::string>& args);
 
+// Whether standard error is a terminal, which makes the snippet form (and colour) the
+// default. main sets it; runs in-process leave it false, so their text never depends on
+// where the test's own output goes.
+extern bool standardErrorIsTerminal;
+
 }  // namespace sop

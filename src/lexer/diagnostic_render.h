@@ -10,4 +10,12 @@ namespace sop {
 // The text of one record in the given style, line ends included.
 std::string renderDiagnostic(const Diagnostic& d, const DiagnosticStyle& style);
 
+// One JSON object on one line, for --진단형식=json: the record's fields by the names of
+// docs/진단.md. Strings are valid UTF-8 whatever the source held (a broken sequence, or a
+// message cut inside a character, becomes U+FFFD) and control characters are escaped.
+std::string jsonText(const Diagnostic& d);
+
+// One JSON object on one line with a place's fields and one more text field.
+std::string jsonRecord(const SourcePlace& place, const char* name, std::string_view text);
+
 }  // namespace sop

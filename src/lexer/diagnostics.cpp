@@ -225,6 +225,11 @@ std::string_view sourceLine(const std::string& path, int64_t line) {
   return std::string_view(r->text).substr(start, end - start);
 }
 
+bool sourceLineKnown(const std::string& path, int64_t line) {
+  const RememberedText* r = rememberedFor(path);
+  return r && line >= 1 && static_cast<size_t>(line) <= r->lineStarts.size();
+}
+
 SourcePlace placeAt(const std::string& path, int64_t line, int64_t column) {
   SourcePlace p;
   p.file = path;

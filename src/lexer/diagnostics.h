@@ -95,6 +95,8 @@ std::string oneLineText(const Diagnostic& d);
 void rememberSourceText(const std::string& path, std::string_view text);
 // The text of line `line` (from 1) without its line end; empty when unknown.
 std::string_view sourceLine(const std::string& path, int64_t line);
+// Whether the text of `path` is remembered and has a line `line`.
+bool sourceLineKnown(const std::string& path, int64_t line);
 
 // Fills a place: absolute path and UTF-16 column from the remembered text.
 SourcePlace placeAt(const std::string& path, int64_t line, int64_t column);

@@ -33,6 +33,11 @@ config.substitutions.append(
 wine_found = bool(config.wine) and not config.wine.endswith("-NOTFOUND") and os.access(config.wine, os.X_OK)
 if wine_found:
     config.available_features.add("wine")
+# The terminal test runs sopc in a tmux pane. In CI it runs even when tmux is missing, and
+# then fails, rather than being skipped.
+import shutil
+if shutil.which("tmux") or os.environ.get("CI") == "true":
+    config.available_features.add("tmux")
     # sopc --실행 and --시험 start the programs through the same Wine.
     config.environment["SOPC_WINE"] = config.wine
     config.substitutions.append(("%wine", config.wine))

@@ -23,7 +23,7 @@ TEST(CallIndex, RecordsAreCutWhereTheirBufferEnds) {
     std::string name(length, 'x');
     name += "하기";  // a cut may fall inside a character, as with vsnprintf
     resetCallIndex();
-    recordCall("정의 %s %s", "t.sop:1:1", name.c_str());
+    recordCall(kNoNode, "정의 %s %s", "t.sop:1:1", name.c_str());
     ASSERT_EQ(callIndex().lines.size(), 1u);
     EXPECT_EQ(callIndex().lines[0], printed(512, "정의 %s %s", "t.sop:1:1", name)) << length;
   }
@@ -34,7 +34,7 @@ TEST(CallIndex, RecordsAreCutWhereTheirBufferEnds) {
   EXPECT_STREQ(riskList().lines[0], "위험 t.sop:2:3 f((null))");
   // A format with another conversion still goes through printf.
   resetCallIndex();
-  recordCall("호출 %s %d", "a", 42);
+  recordCall(kNoNode, "호출 %s %d", "a", 42);
   EXPECT_STREQ(callIndex().lines[0], "호출 a 42");
 }
 
