@@ -67,6 +67,7 @@ Callee resolveNamedCallee(NodeId call, NodeId calleeNode) {
       node(call).checkFlags |= kArgumentsChecked;
       return Callee{instance, symbolAt(instance).type};
     }
+    suggestSimilarName(name.text);
     errorAtNode(calleeNode, "선언되지 않은 함수입니다: '%s'", name.text);
   }
   const Symbol& sym = symbolAt(s);

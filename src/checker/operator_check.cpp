@@ -93,7 +93,12 @@ TypeId checkReferenceArithmetic(NodeId expr, std::string_view op, TypeId l, Type
     n.checkFlags |= kReferenceDifference;
     return kInteger;
   }
-  if (!isInteger(r)) errorAtNode(expr, "참조에는 정수만 더하거나 뺄 수 있습니다");
+  if (!isInteger(r)) {
+    if (op == "+" && typesEqual(l, kString) && typesEqual(r, kString)) {
+      addHintToNextReport("글을 이으려면 '앞글에 뒷글 문자열잇기' 또는 문자열잇기(앞글, 뒷글)를 쓰세요");
+    }
+    errorAtNode(expr, "참조에는 정수만 더하거나 뺄 수 있습니다");
+  }
   n.child2 = coerce(n.child2, kInteger, n.child2, "참조 산술");
   n.checkFlags |= kReferenceArithmetic;
   return l;

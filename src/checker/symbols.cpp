@@ -134,6 +134,12 @@ SymbolId boundGlobal(const char* name) {
   return it == s.end() ? kNoSymbol : it->second;
 }
 
+void visibleNames(std::vector<std::string_view>& out) {
+  for (int64_t d = scopeStack.depth - 1; d >= 0; --d) {
+    for (const auto& [name, id] : scopeStack.scopes[static_cast<size_t>(d)]) out.push_back(name);
+  }
+}
+
 void popScopesTo(int64_t depth) {
   while (scopeStack.depth > depth) popScope();
 }

@@ -2,6 +2,7 @@
 // that the IR builder reads after checking.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "checker/stable_table.h"
@@ -73,6 +74,8 @@ SymbolId lookupGlobal(const char* name);
 // lookup, lookupGlobal and functionsEndingWith throw DiagnosticRecorded (no new report) when
 // they would give a poisoned symbol: one of a declaration that failed. Only a run that
 // allows several errors has any (see checkProgram).
+// Every name bound in an open scope, the innermost scope first (for suggestions).
+void visibleNames(std::vector<std::string_view>& out);
 // The global binding of `name` even when it is poisoned.
 SymbolId boundGlobal(const char* name);
 // Pops scopes until `depth` are open (after a function body whose check failed).
@@ -86,6 +89,11 @@ void poisonName(const char* name, SymbolId firstNew);
 void checkDeclarableName(const char* name, NodeId at);
 // The error for a name that lookup does not find, with its hints. Does not return.
 [[noreturn]] void reportUndeclaredName(NodeId at, const char* name);
+// Adds "혹시 '…'?" to the next report when a visible name is a small edit away from `name`,
+// the distance counted over jamo (합게 → 합계 is one step).
+void suggestSimilarName(const char* name);
+// Adds how the parser split the word at `at` into `name` and a particle, when it did.
+void explainParticleSplit(NodeId at, const char* name);
 
 NodeId paramNode(SymbolId function, int64_t i);
 

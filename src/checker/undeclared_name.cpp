@@ -60,6 +60,8 @@ void reportUndeclaredName(NodeId at, const char* name) {
                 "변환식이라면 '(x로 %s)%s'처럼 괄호로 감싸세요",
                 name, name, name, objectParticleFor(name));
   }
+  explainParticleSplit(at, name);
+  suggestSimilarName(name);
   errorAtNode(at, "선언되지 않은 이름입니다: '%s'", name);
 }
 

@@ -230,6 +230,14 @@ bool sourceLineKnown(const std::string& path, int64_t line) {
   return r && line >= 1 && static_cast<size_t>(line) <= r->lineStarts.size();
 }
 
+std::string_view tokenTextAt(const std::string& path, int64_t line, int64_t column) {
+  if (line <= 0 || column <= 0) return {};
+  std::string_view text = sourceLine(path, line);
+  size_t at = byteOfColumn(text, column, nullptr);
+  if (at >= text.size()) return {};
+  return text.substr(at, tokenBytesAt(text, at));
+}
+
 SourcePlace placeAt(const std::string& path, int64_t line, int64_t column) {
   SourcePlace p;
   p.file = path;

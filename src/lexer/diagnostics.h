@@ -95,6 +95,9 @@ std::string oneLineText(const Diagnostic& d);
 void rememberSourceText(const std::string& path, std::string_view text);
 // The text of line `line` (from 1) without its line end; empty when unknown.
 std::string_view sourceLine(const std::string& path, int64_t line);
+// The source text of the token at a place, read roughly the way the lexer reads it (a word,
+// a number, a quoted literal, an operator); empty when unknown.
+std::string_view tokenTextAt(const std::string& path, int64_t line, int64_t column);
 // Whether the text of `path` is remembered and has a line `line`.
 bool sourceLineKnown(const std::string& path, int64_t line);
 

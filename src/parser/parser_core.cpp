@@ -42,8 +42,24 @@ void expectSymbol(std::string_view text) {
   consume();
 }
 
+void pointAtPreviousLineEnd(int64_t at) {
+  if (at <= 0 || !parser.tokens || at >= static_cast<int64_t>(parser.tokens->size())) return;
+  const Token& here = tokenAt(at);
+  const Token& before = tokenAt(at - 1);
+  if (before.line <= 0 || before.line >= here.line) return;
+  addHintToNextReport("앞 줄 끝에 '.'이 빠진 것 같습니다");
+  addRelatedToNextReport(
+      {placeAt(currentPath, before.line, before.column + charCount(before.text)), "앞 줄이 여기서 끝납니다"});
+}
+
+void hintAtLeftover(int64_t at) {
+  if (isPunct(at, "=")) addHintToNextReport("비교는 '=='");
+  pointAtPreviousLineEnd(at);
+}
+
 void expectPeriod() {
   if (current().kind != TokenKind::SentenceEnd) {
+    pointAtPreviousLineEnd(parser.cursor);
     errorAtToken(parser.cursor, "문장 끝에 '.' 필요 — %s이(가) 있습니다",
                  describeToken(parser.cursor).c_str());
   }
@@ -72,7 +88,10 @@ StatementEnd findStatementEnd() {
     return t.kind == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
   });
   if (at >= 0 && isCloser(at)) errorAtToken(at, "짝이 맞지 않는 '%s'", tokenAt(at).text);
-  if (at < 0 || isBrace(tokenAt(at), '}')) errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
+  if (at < 0 || isBrace(tokenAt(at), '}')) {
+    if (at >= 0) pointAtPreviousLineEnd(at);
+    errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
+  }
   return {at, isBrace(tokenAt(at), '{')};
 }
 
@@ -109,6 +128,7 @@ NodeId parseExprRange(int64_t start, int64_t end) {
   parser.cursor = start;
   NodeId expr = parseExpr();
   if (parser.cursor != end) {
+    hintAtLeftover(parser.cursor);
     errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
   }
   parser.cursor = end;
@@ -133,6 +153,7 @@ NodeId parseTokenList(TokenList& list) {
   switchTokens(&list, static_cast<int64_t>(list.size()) - 1);
   NodeId expr = parseExpr();
   if (parser.cursor != parser.limit) {
+    hintAtLeftover(parser.cursor);
     errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
   }
   return expr;

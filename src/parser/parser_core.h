@@ -107,6 +107,12 @@ inline std::string_view tokenText(int64_t i) { return tokenAt(i).text; }
 
 void expectSymbol(std::string_view text);
 void expectPeriod();
+// Hints for the report that follows. A missing '.' is usually found at the first token of
+// the next line: pointAtPreviousLineEnd adds the end of the line before as a related place
+// when token `at` starts a later line than the token before it. hintAtLeftover explains a
+// token left over after an expression ('=' where a comparison was meant).
+void pointAtPreviousLineEnd(int64_t at);
+void hintAtLeftover(int64_t at);
 // Token `b` stands directly after token `a`: same line, no gap.
 bool adjacent(int64_t a, int64_t b);
 

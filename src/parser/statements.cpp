@@ -68,6 +68,7 @@ void checkMissingPeriod(int64_t start, int64_t end) {
   int64_t at =
       scanAtDepth0(start, end, [start](int64_t i) { return i > start && startsAnotherSentence(i); });
   if (at >= 0) {
+    pointAtPreviousLineEnd(at);
     errorAtToken(at, "문장 끝에 '.' 필요 — '%s' 앞에서 문장이 끝나야 합니다", tokenText(at).data());
   }
 }
