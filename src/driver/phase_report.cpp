@@ -45,6 +45,10 @@ void PhaseReport::begin(const char* phase) {
   running_ = phase;
 }
 
+void PhaseReport::count(const char* what, int64_t value) {
+  if (enabled_) counts_.emplace_back(what, value);
+}
+
 void PhaseReport::finish() {
   if (!enabled_) return;
   endPhase();
@@ -60,6 +64,10 @@ void PhaseReport::finish() {
   text += padded("합계 (total)", kNameColumns);
   text += formatText("%7.1f %6.1f %8s %10.1f\n", total, 100.0, "",
                      mib(rows_.empty() ? 0 : rows_.back().peakBytes));
+  for (size_t i = 0; i < counts_.size(); i++)
+    text += formatText("%s%s %lld", i == 0 ? "수 (counts): " : ", ", counts_[i].first,
+                       static_cast<long long>(counts_[i].second));
+  if (!counts_.empty()) text += "\n";
   writeErr(text);
 }
 

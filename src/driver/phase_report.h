@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sop {
@@ -14,6 +15,9 @@ class PhaseReport {
   explicit PhaseReport(bool enabled);
   // Ends the phase that is running (if any) and names the next one.
   void begin(const char* phase);
+  // A size the run reached (nodes, IR instructions, ...), printed after the table.
+  void count(const char* what, int64_t value);
+  bool enabled() const { return enabled_; }
   // Ends the last phase and prints the table to standard error.
   void finish();
 
@@ -31,6 +35,7 @@ class PhaseReport {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point phaseStart_;
   std::vector<Row> rows_;
+  std::vector<std::pair<const char*, int64_t>> counts_;
 };
 
 }  // namespace sop

@@ -5,6 +5,8 @@
 #include "checker/call_index.h"
 #include "checker/checker.h"
 #include "checker/types.h"
+#include "codegen/codegen.h"
+#include "codegen/encoder.h"
 #include "driver/options.h"
 #include "driver/phase_report.h"
 #include "driver/run_program.h"
@@ -18,6 +20,7 @@
 #include "image/pe_writer.h"
 #include "image/program.h"
 #include "ir/ir.h"
+#include "parser/node.h"
 #include "parser/parser.h"
 #include "platform/fresh_start.h"
 #include "platform/platform.h"
@@ -112,6 +115,7 @@ int compile(DriverOptions& options, bool outputNamed) {
   }
   finishDiagnostics();            // a file that did not parse leaves the program incomplete
 
+  report.count("노드", nodeCount());
   report.begin("검사 (check)");
   checkProgram(programDecls);  // ends the run after its errors (the first, by default)
   if (options.test && tests.empty()) {
@@ -133,6 +137,12 @@ int compile(DriverOptions& options, bool outputNamed) {
     return finishRun(report);
   }
 
+  if (report.enabled()) {
+    int64_t instructions = 0;
+    for (const IrFunction& f : irModule().functions) instructions += static_cast<int64_t>(f.instrs.size());
+    report.count("함수", static_cast<int64_t>(irModule().functions.size()));
+    report.count("IR 명령", instructions);
+  }
   report.begin("코드 생성 (codegen)");
   generateProgram();  // machine code of the start stub and every function, .data laid out
   // A run without -o builds into the temporary folder; the file goes when the run ends.
@@ -140,6 +150,8 @@ int compile(DriverOptions& options, bool outputNamed) {
   if ((options.run || options.test) && !outputNamed) {
     options.outputPath = temporary.emplace().path();
   }
+  report.count("만든 함수", static_cast<int64_t>(frameRecords.size()));
+  report.count("코드 바이트", codeLength());
   report.begin("이미지 쓰기 (image)");
   refuseToReplaceInput(*options.outputPath);
   if (!writeImage(*options.outputPath))
