@@ -23,7 +23,7 @@ constexpr NodeId kNoNode = -1;
   X(Item, 41) X(NameEntry, 42) X(Include, 43) X(SliceType, 44) X(Slice, 45)                   \
   X(ResultType, 46) X(Try, 47) X(GenericType, 48) X(GenericFuncRef, 49) X(Swap, 50)
 
-enum class NodeKind : int64_t {
+enum class NodeKind : uint8_t {
 #define SOP_NODE_ENUM(name, value) name = value,
   SOP_NODE_KINDS(SOP_NODE_ENUM)
 #undef SOP_NODE_ENUM
@@ -32,33 +32,38 @@ enum class NodeKind : int64_t {
 const char* nodeKindName(NodeKind kind);
 
 // Field meanings per kind are listed with NodeKind in docs/syntax-tree.md.
+// One node, 104 bytes: every stage reads nodes all the time and a large program has millions
+// of them, so the fields are as narrow as their values allow. Ids, counts, positions and
+// annotations fit 32 bits (a source file is below 1 GiB, so no line, column or node count
+// reaches 2^31); only texts and the literal value need 64.
 struct Node {
   NodeKind kind;
-  NodeId child1 = kNoNode;
-  NodeId child2 = kNoNode;
-  NodeId child3 = kNoNode;
-  NodeId child4 = kNoNode;
+  int8_t flag1 = 0;
+  int8_t flag2 = 0;
+  int32_t checkFlags = 0;
+  int32_t child1 = kNoNode;
+  int32_t child2 = kNoNode;
+  int32_t child3 = kNoNode;
+  int32_t child4 = kNoNode;
   const char* text = nullptr;   // texts outlive the compilation (token texts or arena)
   const char* text2 = nullptr;
   const char* text3 = nullptr;
   int64_t intValue = 0;
-  int64_t flag1 = 0;
-  int64_t flag2 = 0;
-  int64_t listStart = -1;
-  int64_t listCount = 0;
-  int64_t list2Start = -1;
-  int64_t list2Count = 0;
-  int64_t line = 0;
-  int64_t column = 0;
+  int32_t listStart = -1;
+  int32_t listCount = 0;
+  int32_t list2Start = -1;
+  int32_t list2Count = 0;
+  int32_t line = 0;
+  int32_t column = 0;
   // Checker annotations.
-  int64_t checkedType = -1;
-  int64_t symbol = -1;
-  int64_t detail = -1;
-  int64_t operandType = -1;
-  int64_t checkFlags = 0;
-  int64_t argPosition = -1;
-  int64_t fileIndex = -1;
+  int32_t checkedType = -1;
+  int32_t symbol = -1;
+  int32_t detail = -1;
+  int32_t operandType = -1;
+  int32_t argPosition = -1;
+  int32_t fileIndex = -1;
 };
+static_assert(sizeof(Node) == 104, "a node stays 104 bytes");
 
 // The node pool and the child list. Nodes live in fixed blocks so that a Node& stays valid
 // while the pool grows; every stage reads nodes all the time, so the accessors are inline.

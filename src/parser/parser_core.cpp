@@ -347,6 +347,11 @@ void ChildList::store(int64_t& start, int64_t& count) const {
   start = count_ ? appendRun(parser.childScratch.data() + mark_, count_) : -1;
 }
 
+void ChildList::store(int32_t& start, int32_t& count) const {
+  count = static_cast<int32_t>(count_);
+  start = count_ ? static_cast<int32_t>(appendRun(parser.childScratch.data() + mark_, count_)) : -1;
+}
+
 NestingGuard::NestingGuard() {
   constexpr int64_t kMaxNesting = 256;
   if (++parser.nesting > kMaxNesting) {

@@ -234,6 +234,7 @@ class ChildList {
   int64_t size() const { return static_cast<int64_t>(count_); }
   NodeId& operator[](int64_t i) { return parser.childScratch[mark_ + i]; }
   // Copies the children into the child list; sets `start` (-1 when empty) and `count`.
+  void store(int32_t& start, int32_t& count) const;  // a node's list fields
   void store(int64_t& start, int64_t& count) const;
 
  private:
