@@ -1,11 +1,10 @@
-// The compiler's entry: runs one compilation and turns its end into the exit code.
-#include <exception>
-#include <new>
+// The compiler's entry: runs the command (one compilation, one per change with --감시, or the
+// language server) and returns its exit code.
 #include <string>
 #include <vector>
 
+#include "driver/command.h"
 #include "driver/pipeline.h"
-#include "lexer/diagnostics.h"
 #include "lsp/server.h"
 #include "platform/platform.h"
 
@@ -19,22 +18,9 @@ bool asksForLanguageServer(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   sop::platformStartup();
   sop::standardErrorIsTerminal = sop::stderrIsTerminal();
-  int exitCode;
-  try {
-    std::vector<std::string> args = sop::programArguments(argc, argv);
-    exitCode = asksForLanguageServer(args) ? sop::lsp::runLanguageServer() : sop::runCompiler(args);
-  } catch (const sop::FatalExit& fatal) {
-    sop::writeErr(fatal.text);  // flushes standard output first
-    exitCode = fatal.exitCode;
-  } catch (const std::bad_alloc&) {
-    static constexpr char outOfMemory[] = "오류: 메모리가 부족합니다\n";
-    sop::writeErr(outOfMemory, sizeof outOfMemory - 1);  // no allocation on this path
-    exitCode = 2;
-  } catch (const std::exception& failure) {
-    // A library exception is a fault of the compiler, not of the program being compiled.
-    sop::writeErr(std::string("내부 오류: ") + failure.what() + "\n");
-    exitCode = 2;
-  }
+  std::vector<std::string> args = sop::programArguments(argc, argv);
+  int exitCode = asksForLanguageServer(args) ? sop::reportingErrors(sop::lsp::runLanguageServer)
+                                             : sop::runCommand(args);
   sop::platformShutdown();
   return exitCode;
 }

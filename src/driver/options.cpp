@@ -30,14 +30,15 @@ const char* const helpText =
     "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n"
     "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
     "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n"
-    "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n";
+    "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n"
+    "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n";
 
 #undef SOP_USAGE_LINE
 
 namespace {
 enum class Option {
   DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
-  Rest
+  Rest, Watch
 };
 
 struct OptionRow {
@@ -56,6 +57,7 @@ constexpr OptionRow optionTable[] = {
     {"--시간", Option::TimeReport},      {"--time-report", Option::TimeReport},
     {"--실행", Option::Run},             {"--run", Option::Run},
     {"--시험", Option::Test},            {"--test", Option::Test},
+    {"--감시", Option::Watch},           {"--watch", Option::Watch},
     {"--", Option::Rest},
 };
 
@@ -158,6 +160,9 @@ void checkRunOptions(const DriverOptions& options) {
     fatalExit(3, std::string("알 수 없는 옵션: --\n") + usageLine);
   }
   if (options.run && options.test) fatalExit(3, "--실행과 --시험은 함께 쓸 수 없습니다\n");
+  if (options.watch && !options.run && !options.test && !options.checkOnly) {
+    fatalExit(3, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n");
+  }
   if (options.test && !options.programArgs.empty()) {
     fatalExit(3, "'--' 뒤의 프로그램 인자는 --실행에만 줄 수 있습니다\n");
   }
@@ -195,6 +200,7 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         options.outputPath = args[++i];
         break;
       case Option::Run: options.run = true; break;
+      case Option::Watch: options.watch = true; break;
       case Option::Test:
         options.test = true;
         testMode = true;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +100,27 @@ struct ProgramRun {
 // not us, so the caller still cleans up and reports.
 ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
                          const std::string* outputFile = nullptr);
+
+// When a file was last changed and how large it is; none when there is no such file.
+struct FileStamp {
+  int64_t modified = 0;  // in the host's units
+  uint64_t size = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+std::optional<FileStamp> fileStamp(const std::string& path);
+
+// What waitForFileChange saw.
+struct FileChange {
+  bool watched = false;  // false: the folders could not be watched; `failure` says why
+  std::string path;      // the first of `paths` that changed
+  std::string failure;
+};
+// Watches the folders of `paths` and returns once one of the files is written, created,
+// replaced or deleted, and then no further change came for `quietMs` milliseconds (an editor's
+// save is several steps). `watching` is called once the watch is in place; it returns the
+// path of a change made before the watch began (then there is no wait), or "".
+FileChange waitForFileChange(const std::vector<std::string>& paths, int quietMs,
+                             const std::function<std::string()>& watching);
 
 // One argument written so that the Windows command-line parser (CommandLineToArgvW, the C
 // runtime's) reads it back unchanged; arguments are joined with one space.

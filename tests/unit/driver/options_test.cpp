@@ -176,6 +176,8 @@ TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
       {{"a.sop", "--check", "--"}, "알 수 없는 옵션: --\n" + usage},
       {{"a.sop", "--실행", "--test"}, "--실행과 --시험은 함께 쓸 수 없습니다\n"},
       {{"a.sop", "--시험", "--", "x"}, "'--' 뒤의 프로그램 인자는 --실행에만 줄 수 있습니다\n"},
+      {{"a.sop", "--감시"}, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n"},
+      {{"--watch", "a.sop", "--dump-ir"}, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n"},
   };
   for (const Case& c : cases) {
     std::string out, err;
