@@ -69,8 +69,8 @@ uint8_t getU8(const ByteBuf& buf, int64_t pos);
 void patchU32(ByteBuf& buf, int64_t pos, uint64_t v);
 void patchU64(ByteBuf& buf, int64_t pos, uint64_t v);
 
-// Creates or truncates the file at `path` (UTF-8) and writes all bytes in one write; false
-// when it cannot be opened or not every byte was written.
+// Replaces the file at `path` (UTF-8) with all bytes in one step (writeFileBytes: a new file
+// beside it, flushed and renamed over it); false when that fails, the old file then intact.
 bool writeToFile(const ByteBuf& buf, const std::string& path);
 
 }  // namespace sop

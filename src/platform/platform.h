@@ -55,9 +55,9 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // same folder, which is flushed to the disk and then renamed over `path`. Other names of the
 // old file (hard links) keep their bytes; a symbolic link is followed. On any failure the old
 // file stays as it was and the new one is removed, also when the process is interrupted
-// (SIGINT, SIGTERM, SIGHUP; Ctrl-C on Windows); on Linux the new file has no name until
-// it is complete, so not even SIGKILL leaves it behind. A path that names a device or a
-// pipe (/dev/null, NUL) is written in place. False on any failure.
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT; Ctrl-C on Windows); on Linux the new file has no name
+// until it is complete, so not even SIGKILL leaves it behind. A path that names a device or
+// a pipe (/dev/null, NUL) is written in place. False on any failure.
 bool writeFileBytes(const std::string& path, const void* data, size_t size);
 
 // An environment variable, or none when unset, empty, or 8192 UTF-16 units or longer.

@@ -302,7 +302,8 @@ bool writeFileBytes(const std::string& path, const void* data, size_t size) {
   CleanupOnSignal cleanup;
   const struct stat* keptMode = exists ? &old : nullptr;
   Replaced replaced = replaceThroughUnnamedFile(target, data, size, keptMode);
-  if (replaced == Replaced::Unsupported) return replaceThroughNamedFile(target, data, size, keptMode);
+  if (replaced == Replaced::Unsupported)
+    return replaceThroughNamedFile(target, data, size, keptMode);
   return replaced == Replaced::Done;
 }
 
