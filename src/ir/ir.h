@@ -56,7 +56,7 @@ enum class IrRead : uint8_t { None, Temp, OptionalTemp };
   X(복사메모리, 24, None, Temp, Temp, " %a <- %b : {imm}")                 \
   X(교체, 25, None, Temp, None, " {name} <- %a")
 
-enum class IrOp : int64_t {
+enum class IrOp : uint8_t {
 #define SOP_IR_ENUM(member, value, result, readsA, readsB, operands) member = value,
   SOP_IR_OPS(SOP_IR_ENUM)
 #undef SOP_IR_ENUM
@@ -74,22 +74,24 @@ constexpr int64_t kIrOpCount = 25;
 // Facts of one opcode; `op` must be a member of IrOp.
 const IrOpInfo& irOpInfo(IrOp op);
 
-// One instruction: twelve 64-bit fields, in this order.
+// One instruction, 56 bytes: the opcode and the two flags in one byte each, temps, the type
+// and the argument run in 32 bits (a function has fewer than 2^31 temps and the program fewer
+// than 2^31 arguments), the constant and the two names in 64.
 struct IrInstr {
   IrOp op;
-  Temp dest = kNoTemp;
-  Temp a = kNoTemp;
-  Temp b = kNoTemp;
+  int8_t isExternal = 0;        // 호출 or 함수주소 names an imported function
+  int8_t wideLiteral = 0;       // 상수 from a literal beyond the signed 64-bit range
+  int32_t dest = kNoTemp;
+  int32_t a = kNoTemp;
+  int32_t b = kNoTemp;
+  int32_t type = -1;            // stored type, operand type, or the callee's function type
+  int32_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
+  int32_t argCount = 0;
   int64_t imm = 0;              // constant, bit pattern, string index, symbol id, offset, ...
   const char* name = nullptr;   // label, operation, conversion, callee or variable name
   const char* name2 = nullptr;  // the label 분기 takes when `a` is zero
-  TypeId type = -1;             // stored type, operand type, or the callee's function type
-  int64_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
-  int64_t argCount = 0;
-  int64_t isExternal = 0;       // 호출 or 함수주소 names an imported function
-  int64_t wideLiteral = 0;      // 상수 from a literal beyond the signed 64-bit range
 };
-static_assert(sizeof(IrInstr) == 12 * 8, "IrInstr is twelve 64-bit fields");
+static_assert(sizeof(IrInstr) == 56, "an IR instruction stays 56 bytes");
 
 struct IrFunction {
   SymbolId symbol = -1;

@@ -223,7 +223,7 @@ void emitCall(Temp dest, const char* name, Temp callee, bool isExternal, TypeId 
   in.type = functionType;
   in.argStart = argStart;
   in.argCount = static_cast<int64_t>(args.size());
-  f.maxCallArgs = std::max(f.maxCallArgs, in.argCount);
+  f.maxCallArgs = std::max<int64_t>(f.maxCallArgs, in.argCount);
 }
 
 void emitLabel(const char* label) { append(IrOp::라벨).name = label; }
