@@ -31,14 +31,19 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-# The editor test's npm packages (tests/editor/package-lock.json), when they are not there yet.
+# The npm packages of the editor tests (tests/editor: the grammar engine and @vscode/vsce) and
+# of the VS Code extension (editors/vscode: vscode-languageclient), from their lock files,
+# when they are not there yet.
 install_editor_modules() {
-  local editor
-  editor="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/editor"
-  if [ "$what" = test ] && [ ! -d "$editor/node_modules" ]; then
-    echo "install-deps: npm ci in tests/editor"
-    (cd "$editor" && npm ci --no-audit --no-fund)
-  fi
+  local root folder
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  [ "$what" = test ] || return 0
+  for folder in tests/editor editors/vscode; do
+    if [ ! -d "$root/$folder/node_modules" ]; then
+      echo "install-deps: npm ci in $folder"
+      (cd "$root/$folder" && npm ci --no-audit --no-fund)
+    fi
+  done
 }
 
 [ ${#missing[@]} -eq 0 ] && { install_editor_modules; exit 0; }
