@@ -195,6 +195,17 @@ class Server(unittest.TestCase):
                 self.assertEqual(self.ask("textDocument/hover", uri, where)["contents"]["value"], want)
         self.assertIsNone(self.ask("textDocument/hover", uri, {"line": 3, "character": 0}))
 
+    def test_the_guides_hover_example_is_what_the_server_shows(self):
+        guide = open(os.path.join(os.path.dirname(__file__), "..", "..", "docs", "안내서.md"),
+                     encoding="utf-8").read()
+        chapter = guide[guide.index("## 20."):]
+        program = chapter.split("```sop\n", 1)[1].split("```", 1)[0]
+        shown = chapter.split("```text\n", 1)[1].split("```", 1)[0].splitlines()
+        uri = self.open("예제.sop", program)
+        value = self.ask("textDocument/hover", uri, position(program, "더하다"))["contents"]["value"]
+        lines = [l for l in value.splitlines() if l and not l.startswith("```")]
+        self.assertEqual(lines, shown)
+
     # --- navigation ---------------------------------------------------------------------
 
     def test_definition_of_verbs_names_fields_and_types(self):
