@@ -31,14 +31,15 @@ const char* const helpText =
     "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
     "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n"
     "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n"
-    "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n";
+    "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n"
+    "  --검사, --checked  배열 색인의 범위와 정수 + - * 의 넘침도 실행 중에 검사한다\n";
 
 #undef SOP_USAGE_LINE
 
 namespace {
 enum class Option {
   DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
-  Rest, Watch
+  Checked, Rest, Watch
 };
 
 struct OptionRow {
@@ -58,6 +59,7 @@ constexpr OptionRow optionTable[] = {
     {"--실행", Option::Run},             {"--run", Option::Run},
     {"--시험", Option::Test},            {"--test", Option::Test},
     {"--감시", Option::Watch},           {"--watch", Option::Watch},
+    {"--검사", Option::Checked},         {"--checked", Option::Checked},
     {"--", Option::Rest},
 };
 
@@ -205,6 +207,7 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         options.test = true;
         testMode = true;
         break;
+      case Option::Checked: checkedBuild = true; break;
       case Option::Rest:
         options.restGiven = true;
         options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());

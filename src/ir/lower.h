@@ -50,6 +50,14 @@ Temp lowerOrElse(NodeId binary);
 // The address the caller passed in "__결과" (지역주소 of the parameter, then 적재).
 Temp callerResultAddress();
 
+// ---- The checked build (--검사) ----
+
+// Appends `if !(index <u length) __솝_범위오류(index, length)`: also the check of slice indexing.
+void emitIndexCheck(Temp index, Temp length);
+// 이항 `name` of a and b; in the checked build, a signed 64-bit add, sub or mul that overflows
+// is reported through __솝_정수넘침 instead of wrapping.
+Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b);
+
 // ---- Statements ----
 
 void lowerBlock(NodeId block);

@@ -125,9 +125,15 @@ Temp lvalueAddress(NodeId id) {
       break;
     case NodeKind::Name: return variableAddress(n.symbol);
     case NodeKind::Index: {
+      // An assignment's target is reached without lowerExpr: its checks belong to the index.
+      SourceNodeScope at(id);
       if (isKind(node(n.child1).checkedType, TypeKind::Slice)) return sliceElementAddress(id);
       Temp base = lowerExpr(n.child1);
       Temp index = widen64(lowerExpr(n.child2));
+      // A fixed-size array knows its length; a reference does not.
+      TypeId arrayType = node(n.child1).checkedType;
+      if (irState.runtimeChecks && isKind(arrayType, TypeKind::Array))
+        emitIndexCheck(index, emitConst(kInteger, typeAt(arrayType).length));
       return emitElementAddress(referenceTo(n.checkedType), base, index, typeSize(n.checkedType));
     }
     case NodeKind::Member: {

@@ -32,6 +32,16 @@ void gatherGlobals(IrModule& m) {
   }
 }
 
+// Is the node in a file of the standard library (below its folder's 표준/)?
+bool inLibrary(NodeId id) {
+  if (id < 0) return false;
+  const std::vector<std::string>& paths = sourceFilePaths();
+  int64_t file = node(id).fileIndex;
+  if (file < 0 || file >= static_cast<int64_t>(paths.size())) return false;
+  std::string folder = libraryRoot + "표준/";
+  return paths[static_cast<size_t>(file)].compare(0, folder.size(), folder) == 0;
+}
+
 SymbolId newVariable(const char* name, TypeId type, StorageClass storage) {
   SymbolId s = newSymbol(SymbolKind::Variable, name, type);
   symbolAt(s).storage = storage;
@@ -69,6 +79,7 @@ void lowerFunction(SymbolId function) {
   f.isVariadic = type.isVariadic != 0;
   f.returnType = type.returnType;
   irState.hiddenLocalCounter = 0;
+  irState.runtimeChecks = checkedBuild && !inLibrary(sym.declNode);
   if (f.returnType != -1 && isAggregate(f.returnType)) {
     f.resultLocal = newVariable("__결과", referenceTo(f.returnType), StorageClass::Param);
     f.locals.push_back(f.resultLocal);

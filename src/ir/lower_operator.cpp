@@ -1,5 +1,6 @@
 // Binary operators: the short-circuit 그리고/또는, comparisons, reference arithmetic and the
 // arithmetic and bitwise operators (혹은 is with the result machinery in lower_result.cpp).
+#include <cstdint>
 #include <cstring>
 
 #include "ir/lower.h"
@@ -80,10 +81,65 @@ Temp lowerArithmetic(const Node& n) {
   Temp a = lowerExpr(n.child1);
   Temp b = lowerExpr(n.child2);
   if (is(n.text, "<<") || is(n.text, ">>")) b = widen64(b);
-  return emitBinary(n.checkedType, arithmeticName(n.text, n.checkedType), a, b);
+  return emitArithmetic(n.checkedType, arithmeticName(n.text, n.checkedType), a, b);
+}
+
+// The operation's number in __솝_정수넘침's message: 0 +, 1 -, 2 *; -1 for one not checked.
+int64_t overflowKind(TypeId type, const char* name) {
+  const TypeRecord& r = typeAt(type);
+  if (r.kind != TypeKind::Integer || !r.isSigned || r.bits != 64) return -1;
+  if (is(name, "add")) return 0;
+  if (is(name, "sub")) return 1;
+  if (is(name, "mul")) return 2;
+  return -1;
+}
+
+// The sign bit of `bits` as a 참거짓: the sum or difference overflowed.
+Temp signSet(Temp bits) { return emitCompare("lt", bits, emitConst(kInteger, 0), kInteger); }
+
+// a * b overflows unless a is 0, or a is -1 and b is not the smallest value, or (a * b) / a
+// gives b back; -1 is tested first, since dividing the smallest value by it faults.
+void checkProduct(Temp a, Temp b, Temp r, const char* bad, const char* ok) {
+  const char* nonzero = newLabel("곱0아님");
+  const char* minusOne = newLabel("곱-1");
+  const char* divide = newLabel("곱나눔");
+  emitBranch(emitCompare("eq", a, emitConst(kInteger, 0), kInteger), ok, nonzero);
+  emitLabel(nonzero);
+  emitBranch(emitCompare("eq", a, emitConst(kInteger, -1), kInteger), minusOne, divide);
+  emitLabel(minusOne);
+  emitBranch(emitCompare("eq", b, emitConst(kInteger, INT64_MIN), kInteger), bad, ok);
+  emitLabel(divide);
+  Temp back = emitBinary(kInteger, "sdiv", r, a);
+  emitBranch(emitCompare("ne", back, b, kInteger), bad, ok);
 }
 
 }  // namespace
+
+Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b) {
+  Temp r = emitBinary(type, name, a, b);
+  int64_t kind = irState.runtimeChecks ? overflowKind(type, name) : -1;
+  if (kind < 0) return r;
+  const char* ok = newLabel("넘침없음");
+  const char* bad = newLabel("넘침");
+  if (kind == 0) {
+    // Overflow iff a and b share a sign that r lacks.
+    Temp both = emitBinary(kInteger, "and", emitBinary(kInteger, "xor", a, r),
+                           emitBinary(kInteger, "xor", b, r));
+    emitBranch(signSet(both), bad, ok);
+  } else if (kind == 1) {
+    // Overflow iff a and b differ in sign and r's sign differs from a's.
+    Temp both = emitBinary(kInteger, "and", emitBinary(kInteger, "xor", a, b),
+                           emitBinary(kInteger, "xor", a, r));
+    emitBranch(signSet(both), bad, ok);
+  } else {
+    checkProduct(a, b, r, bad, ok);
+  }
+  emitLabel(bad);
+  emitCall(kNoTemp, "__솝_정수넘침", kNoTemp, false, -1, {a, b, emitConst(kInteger, kind)});
+  emitJump(ok);
+  emitLabel(ok);
+  return r;
+}
 
 const char* arithmeticName(const char* op, TypeId type) {
   struct Row {

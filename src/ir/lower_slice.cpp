@@ -27,18 +27,22 @@ Temp makeSlice(Temp data, Temp length, TypeId sliceType) {
   return r;
 }
 
+void emitIndexCheck(Temp index, Temp length) {
+  const char* ok = newLabel("범위");
+  const char* bad = newLabel("범위밖");
+  Temp inside = emitCompare("ult", index, length, kInteger);
+  emitBranch(inside, ok, bad);
+  emitLabel(bad);
+  callRuntimeError("__솝_범위오류", {index, length});
+  emitJump(ok);
+  emitLabel(ok);
+}
+
 Temp sliceElementAddress(NodeId id) {
   const Node& n = node(id);
   SliceParts s = sliceParts(lowerExpr(n.child1), node(n.child1).checkedType);
   Temp index = widen64(lowerExpr(n.child2));
-  const char* ok = newLabel("범위");
-  const char* bad = newLabel("범위밖");
-  Temp inside = emitCompare("ult", index, s.length, kInteger);
-  emitBranch(inside, ok, bad);
-  emitLabel(bad);
-  callRuntimeError("__솝_범위오류", {index, s.length});
-  emitJump(ok);
-  emitLabel(ok);
+  emitIndexCheck(index, s.length);
   TypeId element = n.checkedType;
   return emitElementAddress(referenceTo(element), s.data, index, typeSize(element));
 }

@@ -32,7 +32,7 @@ void lowerAssign(const Node& n) {
     if (op == "-") i = emitNegate(kInteger, i);
     updated = emitElementAddress(type, old, i, typeSize(typeAt(type).elem));
   } else {
-    updated = emitBinary(type, arithmeticName(op.c_str(), type), old, value);
+    updated = emitArithmetic(type, arithmeticName(op.c_str(), type), old, value);
   }
   emitStore(address, updated, type);
 }
@@ -42,7 +42,7 @@ void lowerIncDec(const Node& n) {
   Temp address = lvalueAddress(n.child1);
   Temp old = emitLoad(type, address);
   Temp one = emitConst(type, 1);
-  Temp updated = emitBinary(type, n.intValue > 0 ? "add" : "sub", old, one);
+  Temp updated = emitArithmetic(type, n.intValue > 0 ? "add" : "sub", old, one);
   emitStore(address, updated, type);
 }
 

@@ -6,6 +6,7 @@ bool hotSwap = false;
 int64_t peSubsystem = 3;
 bool collectRisks = false;
 bool testMode = false;
+bool checkedBuild = false;
 std::string libraryRoot;
 std::string programRoot;
 
@@ -14,6 +15,7 @@ void resetSettings() {
   peSubsystem = 3;
   collectRisks = false;
   testMode = false;
+  checkedBuild = false;
   libraryRoot.clear();
   programRoot.clear();
 }
