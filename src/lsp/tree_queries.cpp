@@ -201,6 +201,9 @@ NodeId nodeAt(int64_t fileIndex, int64_t line, int64_t column) {
   std::optional<Word> word = wordAt(text, column);
   if (!word) return kNoNode;
   int64_t at = word->column;
+  // `p->x` puts its Member node at the arrow: the field's name is the word after it.
+  size_t wordByte = byteOffset(text, at);
+  int64_t arrowAt = wordByte >= 2 && text.substr(wordByte - 2, 2) == "->" ? at - 2 : -1;
 
   // The name of a declaration (function header, variable, struct, field).
   std::vector<NodeId> declarations;
@@ -212,6 +215,7 @@ NodeId nodeAt(int64_t fileIndex, int64_t line, int64_t column) {
     if (n.fileIndex != fileIndex || n.line != line) continue;
     if (isDeclarationKind(n.kind)) declarations.push_back(id);
     if (n.column == at && kindRank(n.kind) >= 0 && better(id, best)) best = id;
+    if (n.column == arrowAt && n.kind == NodeKind::Member && best == kNoNode) best = id;
     // A cursor inside a string or number: the literal that starts before it.
     if (isLiteral(n.kind) && n.text && n.column < at &&
         n.column + characterCount(n.text) > column &&
@@ -280,7 +284,12 @@ NodeId declarationOf(NodeId id) {
 Place placeOfNode(NodeId id) {
   const Node& n = node(id);
   if (isDeclarationKind(n.kind) || n.kind == NodeKind::Item) return namePlace(id);
-  std::optional<Word> word = wordStartingAt(sourceLine(n.fileIndex, n.line), n.column);
+  std::string_view line = sourceLine(n.fileIndex, n.line);
+  std::optional<Word> word = wordStartingAt(line, n.column);
+  if (n.kind == NodeKind::Member && word && word->text == "->") {
+    std::optional<Word> field = wordStartingAt(line, n.column + 2);  // the name after the arrow
+    if (field) return Place{n.fileIndex, n.line, field->column, field->length};
+  }
   return Place{n.fileIndex, n.line, n.column, word ? word->length : 1};
 }
 

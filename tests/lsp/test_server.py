@@ -188,6 +188,7 @@ class Server(unittest.TestCase):
             (position(PROGRAM, "\"한글😀\"", 3), "```sop\n문자열\n```"),
             (position(PROGRAM, "5를"), "```sop\n정수\n```"),
             (position(PROGRAM, "x = 1"), "```sop\n정수\n```\n\n필드 `x`"),
+            (position(PROGRAM, "x += n"), "```sop\n정수\n```\n\n필드 `x`"),
             (position(PROGRAM, "n."), "```sop\n정수 n\n```\n\n매개변수, 역할 대상 (을/를)"),
         ]
         for where, want in cases:
@@ -215,6 +216,7 @@ class Server(unittest.TestCase):
             (position(PROGRAM, "옮기다"), position(PROGRAM, "점_옮기기")),
             (position(PROGRAM, "합), 글"), position(PROGRAM, "합 =")),
             (position(PROGRAM, "x = 1"), position(PROGRAM, "x, 정수 y")),
+            (position(PROGRAM, "x += n"), position(PROGRAM, "x, 정수 y")),
             (position(PROGRAM, "점 q"), position(PROGRAM, "점은")),
         ]
         for where, want in cases:
@@ -234,6 +236,15 @@ class Server(unittest.TestCase):
         without = self.ask("textDocument/references", uri, position(PROGRAM, "더하다"),
                            context={"includeDeclaration": False})
         self.assertEqual(len(without), 2)
+
+    def test_references_of_a_field_cover_both_member_forms(self):
+        uri = self.open("a.sop", PROGRAM)
+        found = self.ask("textDocument/references", uri, position(PROGRAM, "x = 1"),
+                         context={"includeDeclaration": False})
+        self.assertEqual(sorted(l["range"]["start"]["line"] for l in found),
+                         [position(PROGRAM, "x += n")["line"], position(PROGRAM, "x = 1")["line"]])
+        self.assertIn({"start": position(PROGRAM, "x += n"), "end": position(PROGRAM, " += n")},
+                      [l["range"] for l in found])
 
     def test_document_symbols_outline_the_file(self):
         uri = self.open("a.sop", PROGRAM)
