@@ -22,5 +22,9 @@ int main(int argc, char** argv) {
   int exitCode = asksForLanguageServer(args) ? sop::reportingErrors(sop::lsp::runLanguageServer)
                                              : sop::runCommand(args);
   sop::platformShutdown();
+  if (sop::standardOutputLost() && exitCode == 0) {
+    sop::writeErr("오류: 표준 출력에 쓰지 못했습니다\n");
+    exitCode = 1;
+  }
   return exitCode;
 }

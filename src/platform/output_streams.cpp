@@ -16,6 +16,11 @@ char outBuffer[kOutBufferSize];
 size_t outUsed = 0;
 std::string* capturedOut = nullptr;
 std::string* capturedErr = nullptr;
+bool outLost = false;
+
+void writeOutNow(const char* data, size_t size) {
+  if (!hostWrite(HostStream::Out, data, size)) outLost = true;
+}
 }  // namespace
 
 void captureOutput(std::string* out, std::string* err) {
@@ -33,7 +38,7 @@ void writeOut(const char* data, size_t size) {
     flushOut();
     // A piece larger than the whole buffer goes straight out instead of being cut up.
     if (size >= kOutBufferSize) {
-      hostWrite(HostStream::Out, data, size);
+      writeOutNow(data, size);
       return;
     }
   }
@@ -43,9 +48,11 @@ void writeOut(const char* data, size_t size) {
 
 void flushOut() {
   if (outUsed == 0) return;
-  hostWrite(HostStream::Out, outBuffer, outUsed);
+  writeOutNow(outBuffer, outUsed);
   outUsed = 0;
 }
+
+bool standardOutputLost() { return outLost; }
 
 void writeErr(const char* data, size_t size) {
   if (capturedErr) {
@@ -53,7 +60,7 @@ void writeErr(const char* data, size_t size) {
     return;
   }
   flushOut();
-  hostWrite(HostStream::Err, data, size);
+  hostWrite(HostStream::Err, data, size);  // nothing is left to tell when this fails
 }
 
 size_t utf16Length(std::string_view text) {

@@ -70,6 +70,9 @@ std::optional<std::string> executablePath();
 void writeOut(const char* data, size_t size);
 inline void writeOut(const std::string& text) { writeOut(text.data(), text.size()); }
 void flushOut();
+// True once a write to standard output has failed (a full disk, a closed stream): main then
+// says so and exits with 1 instead of 0, so that a lost dump is not reported as success.
+bool standardOutputLost();
 void writeErr(const char* data, size_t size);
 inline void writeErr(const std::string& text) { writeErr(text.data(), text.size()); }
 

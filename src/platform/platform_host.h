@@ -8,8 +8,8 @@ namespace sop {
 
 enum class HostStream { Out, Err };
 
-// Writes all bytes to the stream; failures are ignored (nothing sensible can be done then).
-void hostWrite(HostStream stream, const char* data, size_t size);
+// Writes all bytes to the stream; false when that failed (a missing stream counts as written).
+bool hostWrite(HostStream stream, const char* data, size_t size);
 
 // Length of UTF-8 text in UTF-16 units, for the length limits that Windows states in those
 // units: a sequence of four bytes needs two units, any other sequence one.

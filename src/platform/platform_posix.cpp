@@ -322,8 +322,8 @@ std::optional<std::string> executablePath() {
   return std::string(buffer, static_cast<size_t>(n));
 }
 
-void hostWrite(HostStream stream, const char* data, size_t size) {
-  writeAll(stream == HostStream::Out ? STDOUT_FILENO : STDERR_FILENO, data, size);
+bool hostWrite(HostStream stream, const char* data, size_t size) {
+  return writeAll(stream == HostStream::Out ? STDOUT_FILENO : STDERR_FILENO, data, size);
 }
 
 std::optional<std::string> workingDirectory() {

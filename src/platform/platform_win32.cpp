@@ -291,10 +291,10 @@ std::optional<std::string> executablePath() {
   return toUtf8(buffer, units);
 }
 
-void hostWrite(HostStream stream, const char* data, size_t size) {
+bool hostWrite(HostStream stream, const char* data, size_t size) {
   HANDLE handle = GetStdHandle(stream == HostStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  writeAll(handle, data, size);
+  if (handle == nullptr) return true;  // no such stream (a window program): nowhere to write
+  return handle != INVALID_HANDLE_VALUE && writeAll(handle, data, size);
 }
 
 std::optional<std::string> workingDirectory() {
