@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "lexer/diagnostics.h"
 #include "platform/platform.h"
@@ -17,12 +18,30 @@ bool isTestName(const char* name) {
   return name && std::strncmp(name, kTestPrefix, std::strlen(kTestPrefix)) == 0;
 }
 
-// Without a written result type, or with 공허 written, a test returns nothing; anything else
-// must be 공허 결과, which the checker makes sure of.
-bool writtenWithResult(const Node& decl) {
-  if (decl.child1 == kNoNode) return false;
-  const Node& type = node(decl.child1);
-  return !(type.kind == NodeKind::BuiltinType && std::strcmp(type.text, "공허") == 0);
+// The aliases among the declarations, by name, to see through them below.
+std::unordered_map<std::string, NodeId> aliasTypes(const std::vector<NodeId>& declarations) {
+  std::unordered_map<std::string, NodeId> aliases;
+  for (NodeId id : declarations) {
+    const Node& decl = node(id);
+    if (decl.kind == NodeKind::AliasDecl && decl.text) aliases.emplace(decl.text, decl.child1);
+  }
+  return aliases;
+}
+
+// Without a written result type, or with 공허 written (or an alias of it), a test returns
+// nothing; anything else must be 공허 결과, which the checker makes sure of. Aliases are
+// followed a bounded number of steps, so that a cycle (an error the checker reports) ends.
+bool writtenWithResult(const Node& decl, const std::unordered_map<std::string, NodeId>& aliases) {
+  NodeId type = decl.child1;
+  for (int step = 0; type != kNoNode && step < 64; ++step) {
+    const Node& written = node(type);
+    if (written.kind == NodeKind::BuiltinType) return std::strcmp(written.text, "공허") != 0;
+    if (written.kind != NodeKind::NamedType) return true;
+    auto alias = aliases.find(written.text);
+    if (alias == aliases.end()) return true;
+    type = alias->second;
+  }
+  return type != kNoNode;
 }
 
 // One branch of the routine that runs test number `number`: the library names the test in
@@ -137,11 +156,12 @@ std::pair<int, std::string> runOneTest(const std::string& exe, size_t number,
 }  // namespace
 
 std::vector<TestFunction> findTests(const std::vector<NodeId>& declarations, size_t first) {
+  std::unordered_map<std::string, NodeId> aliases = aliasTypes(declarations);
   std::vector<TestFunction> tests;
   for (size_t i = first; i < declarations.size(); ++i) {
     const Node& decl = node(declarations[i]);
     if (decl.kind != NodeKind::FuncDecl || !isTestName(decl.text)) continue;
-    tests.push_back({decl.text, writtenWithResult(decl)});
+    tests.push_back({decl.text, writtenWithResult(decl, aliases)});
   }
   return tests;
 }
