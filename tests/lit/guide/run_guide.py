@@ -13,7 +13,8 @@ Conventions of the guide (also explained in the guide's own section on them):
   ```출력 [종료=N] [인자=A,B]   expected standard output of the program run under Wine, exactly;
                                the exit code must be N (default 0), arguments A B are passed
   ```표준오류                  expected standard error of the run of the 출력 block before it
-  ```진단                      expected standard error of `sopc --check`, exactly (exit code 1)
+  ```진단 [자세히]             expected standard error of `sopc --check`, exactly (exit code 1);
+                               with 자세히 in the snippet form (--진단=자세히)
   ```시험 [종료=N]             expected standard output of `sopc --시험`, exactly: the tests'
                                lines and the closing count; the exit code must be N (default 0)
   ```덤프 OPTION [NAME ...]    expected lines of `sopc OPTION`: for --dump-calls and --dump-risky
@@ -167,7 +168,8 @@ def check_example(args, index, ex):
     last_run = None
     for line, kind, words, want in ex.checks:
         if kind == '진단':
-            c = subprocess.run([args.sopc, '--check'] + ex.options + [src],
+            form = ['--진단=자세히'] if '자세히' in words else []
+            c = subprocess.run([args.sopc, '--check'] + form + ex.options + [src],
                                capture_output=True, timeout=120)
             got = shown(c.stderr.decode('utf-8', 'replace'))
             if c.returncode != 1:
