@@ -29,7 +29,8 @@ const char* const helpText =
     "  표준 라이브러리(표준/)는 SOP_ROOT, 실행 파일 디렉터리, 현재 디렉터리 순으로 찾습니다.\n"
     "  종료 코드: 0 성공, 1 사용자 오류, 2 내부 오류, 3 사용법\n"
     "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
-    "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다\n"
+    "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다"
+    " (--시험시간=초, 기본 60)\n"
     "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n"
     "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n"
     "  --검사, --checked  배열 색인의 범위와 정수 + - * 의 넘침도 실행 중에 검사한다\n";
@@ -80,14 +81,23 @@ struct ValuedOptionRow {
   fatalExit(3, formatText("옵션 값이 올바르지 않습니다: %s (%s)\n", arg.c_str(), wanted) + usageLine);
 }
 
-void readMaxErrors(const std::string& arg, std::string_view value, DriverOptions& options) {
+// A decimal number from 1 to a million.
+int64_t positiveValue(const std::string& arg, std::string_view value) {
   int64_t n = 0;
   for (char c : value) {
     if (c < '0' || c > '9' || n > 1000000) badValue(arg, "1 이상의 정수");
     n = n * 10 + (c - '0');
   }
   if (value.empty() || n < 1) badValue(arg, "1 이상의 정수");
-  options.maxErrors = n;
+  return n;
+}
+
+void readMaxErrors(const std::string& arg, std::string_view value, DriverOptions& options) {
+  options.maxErrors = positiveValue(arg, value);
+}
+
+void readTestTimeout(const std::string& arg, std::string_view value, DriverOptions& options) {
+  options.testTimeoutSeconds = positiveValue(arg, value);
 }
 
 // A value out of a short list of words, Korean and English alike.
@@ -137,6 +147,8 @@ constexpr ValuedOptionRow valuedOptionTable[] = {
     {"--진단형식=", readDiagnosticFormat},
     {"--diagnostics-format=", readDiagnosticFormat},
     {"--dump-calls=", readDumpCalls},
+    {"--시험시간=", readTestTimeout},
+    {"--test-timeout=", readTestTimeout},
 };
 
 // Reads `arg` when it is one of the valued options.

@@ -22,6 +22,7 @@ struct DriverOptions {
   bool timeReport = false;                // --시간 / --time-report: phase times on stderr
   bool run = false;                       // --실행 / --run: run the program once it is built
   bool test = false;                      // --시험 / --test: run its 시험_ functions instead
+  int64_t testTimeoutSeconds = 60;        // --시험시간=N: a test still running then fails
   bool watch = false;                     // --감시 / --watch: again whenever a loaded file changes
   bool restGiven = false;                 // "--" was given
   std::vector<std::string> programArgs;   // the arguments after "--", for --실행

@@ -158,7 +158,7 @@ int compile(DriverOptions& options, bool outputNamed) {
     reportWithoutPosition(formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
   int exitCode = finishRun(report);
   if (options.run) return runProgramOnce(*options.outputPath, options.programArgs);
-  if (options.test) return runTests(*options.outputPath, tests);
+  if (options.test) return runTests(*options.outputPath, tests, options.testTimeoutSeconds);
   return exitCode;
 }
 }  // namespace

@@ -113,6 +113,14 @@ Outcome unreported(const std::vector<std::string>& lines, int exitCode) {
   return outcome;
 }
 
+// A test ended for taking too long: what it printed, and why it failed.
+Outcome timedOut(const std::string& output, int64_t timeoutSeconds) {
+  Outcome outcome;
+  outcome.before = output;
+  outcome.reason = std::to_string(timeoutSeconds) + "초 안에 끝나지 않아 멈췄습니다";
+  return outcome;
+}
+
 Outcome readOutcome(const TestFunction& test, const std::string& output, int exitCode) {
   std::vector<std::string> lines = splitLines(output);
   if (!lines.empty()) {
@@ -141,17 +149,21 @@ void printOutcome(const TestFunction& test, const Outcome& outcome) {
 // Runs test `number` with its output collected in `outputFile`. Wine on a busy machine now
 // and then ends a start with exit code 1 before the program ran, printing nothing; a test
 // always prints its verdict, so such a run is tried once more.
-std::pair<int, std::string> runOneTest(const std::string& exe, size_t number,
-                                       const std::string& outputFile) {
-  std::pair<int, std::string> result;
+struct TestRun {
+  ProgramRun run;
+  std::string output;
+};
+
+TestRun runOneTest(const std::string& exe, size_t number, const std::string& outputFile,
+                   int64_t timeoutSeconds) {
+  TestRun test;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    ProgramRun run = runExecutable(exe, {std::to_string(number)}, &outputFile);
-    if (!run.started) fatalExit(1, run.failure);
-    std::optional<std::string> output = readFileBytes(outputFile);
-    result = {run.exitCode, output.value_or("")};
-    if (!(run.exitCode == 1 && result.second.empty())) break;
+    test.run = runExecutable(exe, {std::to_string(number)}, &outputFile, timeoutSeconds * 1000);
+    if (!test.run.started) fatalExit(1, test.run.failure);
+    test.output = readFileBytes(outputFile).value_or("");
+    if (!(test.run.exitCode == 1 && !test.run.timedOut && test.output.empty())) break;
   }
-  return result;
+  return test;
 }
 }  // namespace
 
@@ -176,7 +188,8 @@ std::string testRunnerSource(const std::vector<TestFunction>& tests) {
   return source;
 }
 
-int runTests(const std::string& exe, const std::vector<TestFunction>& tests) {
+int runTests(const std::string& exe, const std::vector<TestFunction>& tests,
+             int64_t timeoutSeconds) {
   std::optional<std::string> outputFile = createTemporaryFile(".txt");
   if (!outputFile) fatalExit(1, "오류: 임시 폴더에 시험 출력을 담을 파일을 만들 수 없습니다\n");
   struct RemoveAtEnd {
@@ -186,8 +199,9 @@ int runTests(const std::string& exe, const std::vector<TestFunction>& tests) {
 
   size_t passed = 0;
   for (size_t i = 0; i < tests.size(); ++i) {
-    auto [exitCode, output] = runOneTest(exe, i, *outputFile);
-    Outcome outcome = readOutcome(tests[i], output, exitCode);
+    TestRun test = runOneTest(exe, i, *outputFile, timeoutSeconds);
+    Outcome outcome = test.run.timedOut ? timedOut(test.output, timeoutSeconds)
+                                        : readOutcome(tests[i], test.output, test.run.exitCode);
     printOutcome(tests[i], outcome);
     flushOut();  // a line per test as it ends
     if (outcome.passed) ++passed;

@@ -2,6 +2,7 @@
 // the one whose number it is given, and the driver runs each in a process of its own.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ std::string testRunnerSource(const std::vector<TestFunction>& tests);
 extern const char* const kTestRunnerPath;
 
 // Runs every test of the executable in its own process and prints one line per test, then
-// "N passed, N failed". Returns 0 when all passed, else 1.
-int runTests(const std::string& exe, const std::vector<TestFunction>& tests);
+// "N passed, N failed". A test still running after `timeoutSeconds` is ended and fails.
+// Returns 0 when all passed, else 1.
+int runTests(const std::string& exe, const std::vector<TestFunction>& tests,
+             int64_t timeoutSeconds);
 
 }  // namespace sop

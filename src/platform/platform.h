@@ -92,6 +92,7 @@ bool removeFile(const std::string& path);
 // How a run of a program that sopc wrote ended.
 struct ProgramRun {
   bool started = false;  // false: the program could not be started; `failure` says why
+  bool timedOut = false; // it was still running after the time it was given, and was ended
   int exitCode = 0;      // the program's exit code (on Linux: as Wine passes it on)
   std::string failure;   // a whole message line for standard error, when not started
 };
@@ -100,9 +101,10 @@ struct ProgramRun {
 // UTF-8 locale, so Korean arguments and paths arrive intact). The program reads our standard
 // input. Its standard output and error are ours, or, with `outputFile`, both go in program
 // order into that file (created or truncated). Interrupting the terminal stops the program,
-// not us, so the caller still cleans up and reports.
+// not us, so the caller still cleans up and reports. With `timeoutMs` >= 0 a program still
+// running after that long is ended.
 ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
-                         const std::string* outputFile = nullptr);
+                         const std::string* outputFile = nullptr, int64_t timeoutMs = -1);
 
 // When a file was last changed and how large it is; none when there is no such file.
 struct FileStamp {

@@ -94,6 +94,27 @@ struct IgnoredInterrupts {
   }
 };
 
+// Waits for the child; with a time limit it looks every 10 ms and, past the limit, kills it
+// (under Wine the Windows process is this very process, so it ends with it).
+bool waitForChild(pid_t pid, int64_t timeoutMs, int& status, bool& timedOut) {
+  int64_t waited = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) return false;
+    if (done == 0) {
+      if (waited >= timeoutMs) {
+        timedOut = true;
+        ::kill(pid, SIGKILL);
+        timeoutMs = -1;  // now wait for it to go
+        continue;
+      }
+      ::usleep(10000);
+      waited += 10;
+    }
+  }
+}
+
 int exitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -133,7 +154,7 @@ std::optional<std::string> createTemporaryFile(const std::string& suffix) {
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
-                         const std::string* outputFile) {
+                         const std::string* outputFile, int64_t timeoutMs) {
   ProgramRun run;
   std::string wine = wineProgram();
   std::vector<std::string> argvTexts = {wine, path};
@@ -164,11 +185,9 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
     return run;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      run.failure = "오류: 실행한 프로그램을 기다릴 수 없습니다\n";
-      return run;
-    }
+  if (!waitForChild(pid, timeoutMs, status, run.timedOut)) {
+    run.failure = "오류: 실행한 프로그램을 기다릴 수 없습니다\n";
+    return run;
   }
   run.started = true;
   run.exitCode = exitCodeOf(status);

@@ -92,7 +92,7 @@ bool removeFile(const std::string& path) {
 }
 
 ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
-                         const std::string* outputFile) {
+                         const std::string* outputFile, int64_t timeoutMs) {
   ProgramRun run;
   std::string commandLine = quoteWindowsArgument(path);
   for (const std::string& arg : args) {
@@ -131,7 +131,12 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
     return run;
   }
   SetConsoleCtrlHandler(keepRunning, TRUE);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD limit = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+  if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+    run.timedOut = true;
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   SetConsoleCtrlHandler(keepRunning, FALSE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);

@@ -177,6 +177,10 @@ TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
       {{"a.sop", "--실행", "--test"}, "--실행과 --시험은 함께 쓸 수 없습니다\n"},
       {{"a.sop", "--시험", "--", "x"}, "'--' 뒤의 프로그램 인자는 --실행에만 줄 수 있습니다\n"},
       {{"a.sop", "--감시"}, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n"},
+      {{"a.sop", "--시험", "--시험시간=0"},
+       "옵션 값이 올바르지 않습니다: --시험시간=0 (1 이상의 정수)\n" + usage},
+      {{"a.sop", "--test", "--test-timeout=1s"},
+       "옵션 값이 올바르지 않습니다: --test-timeout=1s (1 이상의 정수)\n" + usage},
       {{"--watch", "a.sop", "--dump-ir"}, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n"},
   };
   for (const Case& c : cases) {
