@@ -45,6 +45,11 @@ MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,
   }
   for (size_t p = 0; p < np; ++p) {
     if (boundArg[p] < 0) {
+      // A word read as a name and a particle (사과 → 사 + 과) may be the argument meant here.
+      for (size_t a = 0; a < na; ++a) {
+        NodeId expr = node(args[a]).child1;
+        if (!used[a] && node(expr).kind == NodeKind::Name) explainParticleSplit(expr, node(expr).text);
+      }
       errorAtNode(call, "'%s' 호출에 '%s'(%s) 인자가 없습니다", name, node(params[p]).text,
                   roleText(role(params[p])));
     }
