@@ -19,7 +19,7 @@ if [ "$what" = bench ]; then
 fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
-             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace unicode-data tmux)
+             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace unicode-data tmux gdb)
 fi
 
 missing=()

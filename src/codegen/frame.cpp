@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "codegen/codegen.h"
+#include "codegen/debug_info.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
 #include "codegen/unwind.h"
 #include "platform/round_up.h"
+#include "platform/settings.h"
 
 namespace sop {
 
@@ -262,10 +264,12 @@ void generateFunction(const IrFunction& fn) {
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = -1;
   cg.skipStoreTemp = -1;
-  // Functions built by hand (tests) carry no positions.
+  if (debugInfo) recordDebugFunction(fn);
+  // Functions built by hand (tests) carry no positions. A debugger steps by statements, so
+  // with debug information every position is kept.
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
-    if (positioned && canStopAt(fn.instrs[i])) noteSourceNode(fn.instrNodes[i]);
+    if (positioned && (debugInfo || canStopAt(fn.instrs[i]))) noteSourceNode(fn.instrNodes[i]);
     selectInstruction(i);
   }
   // Lowered functions always end with 반환; without one, control would run on into the next

@@ -33,14 +33,15 @@ const char* const helpText =
     " (--시험시간=초, 기본 60)\n"
     "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n"
     "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n"
-    "  --검사, --checked  배열 색인의 범위와 정수 + - * 의 넘침도 실행 중에 검사한다\n";
+    "  --검사, --checked  배열 색인의 범위와 정수 + - * 의 넘침도 실행 중에 검사한다\n"
+    "  --디버그, -g     디버거가 읽는 DWARF 정보(줄, 함수, 변수)를 실행 파일에 넣는다\n";
 
 #undef SOP_USAGE_LINE
 
 namespace {
 enum class Option {
   DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
-  Checked, Rest, Watch
+  Checked, Debug, Rest, Watch
 };
 
 struct OptionRow {
@@ -61,6 +62,7 @@ constexpr OptionRow optionTable[] = {
     {"--시험", Option::Test},            {"--test", Option::Test},
     {"--감시", Option::Watch},           {"--watch", Option::Watch},
     {"--검사", Option::Checked},         {"--checked", Option::Checked},
+    {"--디버그", Option::Debug},         {"-g", Option::Debug},
     {"--", Option::Rest},
 };
 
@@ -220,6 +222,7 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         testMode = true;
         break;
       case Option::Checked: checkedBuild = true; break;
+      case Option::Debug: debugInfo = true; break;
       case Option::Rest:
         options.restGiven = true;
         options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());

@@ -3,10 +3,12 @@
 #include "image/pe_writer.h"
 
 #include <cstring>
+#include <string>
 
 #include "image/imports.h"
 #include "image/position_table.h"
 #include "image/unwind_tables.h"
+#include "image/dwarf.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
@@ -92,6 +94,7 @@ static_assert(kSectionHeadersOffset + 3 * 40 <= sizeOfHeaders);
 constexpr uint32_t kTextCharacteristics = 0x60000020;   // code, execute, read
 constexpr uint32_t kRdataCharacteristics = 0x40000040;  // initialized data, read
 constexpr uint32_t kDataCharacteristics = 0xC0000040;   // initialized data, read, write
+constexpr uint32_t kDebugCharacteristics = 0x42000040;  // initialized data, discardable, read
 constexpr int64_t kEmptyDataSize = 16;
 
 // ---- Fixups left by the code generator ----
@@ -157,12 +160,14 @@ void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata,
 
 // ---- Headers ----
 
-void putCoffHeader(ByteBuf& file, int64_t sectionCount) {
+void putCoffHeader(ByteBuf& file, int64_t sectionCount, int64_t stringTableOffset) {
   putRecord(file, CoffHeader{
                       .machine = 0x8664,
                       .numberOfSections = static_cast<uint16_t>(sectionCount),
                       .timeDateStamp = 0,
-                      .pointerToSymbolTable = 0,
+                      // No symbols; section names longer than eight bytes are in the string
+                      // table, which follows the (empty) symbol table.
+                      .pointerToSymbolTable = static_cast<uint32_t>(stringTableOffset),
                       .numberOfSymbols = 0,
                       .sizeOfOptionalHeader = kOptionalHeaderSize,
                       .characteristics = 0x23,  // relocations stripped, executable, large address aware
@@ -239,13 +244,41 @@ void putSectionHeader(ByteBuf& file, const char* name, int64_t length, int64_t r
                   });
 }
 
+// Section names of more than eight bytes ("/" and the offset of the name in the string table),
+// and the table itself: its size in four bytes, then the names.
+struct LongNames {
+  std::vector<std::string> fields;  // per extra section, its 8-byte name field
+  ByteBuf table = newByteBuf();
+};
+
+LongNames longNames(const std::vector<ExtraSection>& extras) {
+  LongNames names;
+  ByteBuf texts = newByteBuf();
+  for (const ExtraSection& extra : extras) {
+    size_t length = std::strlen(extra.name);
+    if (length <= 8) {
+      names.fields.push_back(extra.name);
+      continue;
+    }
+    names.fields.push_back("/" + std::to_string(4 + texts.length));
+    putBytes(texts, extra.name, static_cast<int64_t>(length) + 1);
+  }
+  if (texts.length > 0) {
+    putU32(names.table, static_cast<uint64_t>(4 + texts.length));
+    putBytes(names.table, texts.data, texts.length);
+  }
+  return names;
+}
+
 void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdata,
-                int64_t entryOffset, const std::vector<ExtraSection>& extras) {
+                int64_t entryOffset, const std::vector<ExtraSection>& extras,
+                const LongNames& names) {
   putBytes(file, "MZ", 2);
   padTo(file, 0x3C);
   putU32(file, kPeSignatureOffset);
   putBytes(file, "PE\0\0", 4);
-  putCoffHeader(file, 3 + static_cast<int64_t>(extras.size()));
+  putCoffHeader(file, 3 + static_cast<int64_t>(extras.size()),
+                names.table.length > 0 ? image.fileSize : 0);
   ExceptionTable exceptions;
   for (const ExtraSection& extra : extras)
     if (std::strcmp(extra.name, ".pdata") == 0) exceptions = {extra.rva, extra.bytes.length};
@@ -256,9 +289,11 @@ void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdat
                    image.rdataFileOffset, kRdataCharacteristics);
   putSectionHeader(file, ".data", image.dataLength, image.dataRva, image.dataRaw,
                    image.dataFileOffset, kDataCharacteristics);
-  for (const ExtraSection& extra : extras)
-    putSectionHeader(file, extra.name, extra.bytes.length, extra.rva, extra.raw, extra.fileOffset,
-                     extra.characteristics);
+  for (size_t k = 0; k < extras.size(); k++) {
+    const ExtraSection& extra = extras[k];
+    putSectionHeader(file, names.fields[k].c_str(), extra.bytes.length, extra.rva, extra.raw,
+                     extra.fileOffset, extra.characteristics);
+  }
   padTo(file, sizeOfHeaders);
 }
 
@@ -283,6 +318,13 @@ std::vector<ExtraSection> buildExtraSections() {
   ByteBuf positions = buildPositionTable();
   if (positions.length > 0)
     extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
+  DwarfSections dwarf = buildDwarf();
+  if (dwarf.info.length > 0) {
+    extras.push_back(ExtraSection{".debug_abbrev", std::move(dwarf.abbrev), kDebugCharacteristics});
+    extras.push_back(ExtraSection{".debug_info", std::move(dwarf.info), kDebugCharacteristics});
+    extras.push_back(ExtraSection{".debug_line", std::move(dwarf.line), kDebugCharacteristics});
+    extras.push_back(ExtraSection{".debug_str", std::move(dwarf.str), kDebugCharacteristics});
+  }
   if (static_cast<int64_t>(extras.size()) > kMaxExtraSections)
     internalError("구역이 너무 많습니다: %lld", static_cast<long long>(extras.size()));
   return extras;
@@ -365,12 +407,14 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   resolveDataFixups(image, rdata, extraSectionRva(extras, ".srcmap"));
   if (dataBuf.length + dataZeroLength == 0) putZeros(dataBuf, kEmptyDataSize);
 
-  reserve(file, image.fileSize - file.length);
-  putHeaders(file, image, rdata, entryOffset, extras);
+  LongNames names = longNames(extras);
+  reserve(file, image.fileSize + names.table.length - file.length);
+  putHeaders(file, image, rdata, entryOffset, extras, names);
   putSection(file, codeBuf, sizeOfHeaders, image.textRaw);
   putSection(file, rdataBuf, image.rdataFileOffset, image.rdataRaw);
   putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
   for (const ExtraSection& extra : extras) putSection(file, extra.bytes, extra.fileOffset, extra.raw);
+  putBytes(file, names.table.data, names.table.length);
 }
 
 bool writeImage(const std::string& path) {

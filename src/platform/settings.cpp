@@ -7,6 +7,7 @@ int64_t peSubsystem = 3;
 bool collectRisks = false;
 bool testMode = false;
 bool checkedBuild = false;
+bool debugInfo = false;
 std::string libraryRoot;
 std::string programRoot;
 
@@ -16,6 +17,7 @@ void resetSettings() {
   collectRisks = false;
   testMode = false;
   checkedBuild = false;
+  debugInfo = false;
   libraryRoot.clear();
   programRoot.clear();
 }

@@ -18,6 +18,10 @@ config.substitutions.append(("FileCheck", config.filecheck + " --dump-input=fail
 config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%objdump", config.llvm_objdump))
 config.substitutions.append(("%readobj", config.llvm_readobj))
+# The debug-information tests read the DWARF back; a missing tool makes them fail (its path is
+# then "...-NOTFOUND"), never pass unseen.
+config.substitutions.append(("%dwarfdump", config.llvm_dwarfdump))
+config.substitutions.append(("%gdb", config.gdb))
 # "%expect-exit CODE command..." runs the command and fails unless it exits with CODE; its
 # streams are left alone, so they can be redirected and compared.
 config.substitutions.append(
