@@ -17,4 +17,9 @@ namespace sop {
 // else is made fresh here.
 void checkProgram(const std::vector<NodeId>& declarations);
 
+// Tests (--시험): functions named 시험_…, and the generated routine that the start stub then
+// calls in place of 시작하기.
+bool isTestFunctionName(const char* name);
+extern const char* const kTestRunnerName;
+
 }  // namespace sop

@@ -3,24 +3,22 @@
 // not 시작하기, is what the start stub calls.
 #include <cstring>
 
+#include "checker/checker.h"
 #include "checker/checking.h"
 #include "platform/settings.h"
 
 namespace sop {
 
-namespace {
-constexpr const char* kTestPrefix = "시험_";
-constexpr const char* kTestRunner = "__솝_시험시작";
+const char* const kTestRunnerName = "__솝_시험시작";
 
-bool isTestName(const char* name) {
-  return std::strncmp(name, kTestPrefix, std::strlen(kTestPrefix)) == 0;
+bool isTestFunctionName(const char* name) {
+  static constexpr char kPrefix[] = "시험_";
+  return name && std::strncmp(name, kPrefix, sizeof kPrefix - 1) == 0;
 }
-
-}  // namespace
 
 void checkTestShape(NodeId decl, size_t paramCount, TypeId ret) {
   const Node& n = node(decl);
-  if (!testMode || !isTestName(n.text)) return;
+  if (!testMode || !isTestFunctionName(n.text)) return;
   if (n.list2Count > 0) {
     errorAtNode(decl, "시험 함수 '%s'은(는) 제네릭입니다 — 시험은 매개변수 없이 '공허 결과'를 돌려주거나 아무것도 돌려주지 않습니다", n.text);
   }
@@ -37,6 +35,6 @@ void checkTestShape(NodeId decl, size_t paramCount, TypeId ret) {
   }
 }
 
-const char* entryFunctionName() { return testMode ? kTestRunner : "시작하기"; }
+const char* entryFunctionName() { return testMode ? kTestRunnerName : "시작하기"; }
 
 }  // namespace sop

@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "checker/checker.h"
 #include "lexer/diagnostics.h"
 #include "platform/platform.h"
 
@@ -12,12 +13,6 @@ namespace sop {
 const char* const kTestRunnerPath = "<시험 시작 루틴>";
 
 namespace {
-constexpr const char* kTestPrefix = "시험_";
-
-bool isTestName(const char* name) {
-  return name && std::strncmp(name, kTestPrefix, std::strlen(kTestPrefix)) == 0;
-}
-
 // The aliases among the declarations, by name, to see through them below.
 std::unordered_map<std::string, NodeId> aliasTypes(const std::vector<NodeId>& declarations) {
   std::unordered_map<std::string, NodeId> aliases;
@@ -172,7 +167,7 @@ std::vector<TestFunction> findTests(const std::vector<NodeId>& declarations, siz
   std::vector<TestFunction> tests;
   for (size_t i = first; i < declarations.size(); ++i) {
     const Node& decl = node(declarations[i]);
-    if (decl.kind != NodeKind::FuncDecl || !isTestName(decl.text)) continue;
+    if (decl.kind != NodeKind::FuncDecl || !isTestFunctionName(decl.text)) continue;
     tests.push_back({decl.text, writtenWithResult(decl, aliases)});
   }
   return tests;
@@ -182,7 +177,7 @@ std::string testRunnerSource(const std::vector<TestFunction>& tests) {
   std::string source = "[정수 번호로 __솝_시험하나]는 -> 정수 {\n";
   for (size_t i = 0; i < tests.size(); ++i) source += testBranch(i, tests[i]);
   source += "    반환 __솝_시험번호없음(번호).\n}\n\n";
-  source += "[정수 argc 문자열 참조 argv __솝_시험시작]는 -> 정수 {\n";
+  source += std::string("[정수 argc 문자열 참조 argv ") + kTestRunnerName + "]는 -> 정수 {\n";
   source += "    __솝_시험개수 = " + std::to_string(tests.size()) + ".\n";
   source += "    반환 __솝_시험돌리기(argc, argv, __솝_시험하나).\n}\n";
   return source;
