@@ -29,10 +29,10 @@ static_assert(std::size(kernel32Imports) == 48, "the fixed kernel32.dll list has
 // What the start stub calls, registered in this order after the module's externals, so every
 // executable imports at least these.
 constexpr const char* startStubImports[] = {
-    "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW", "CommandLineToArgvW",
-    "WideCharToMultiByte", "LocalFree", "GetProcessHeap", "HeapAlloc", "ExitProcess",
+    "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW", "WideCharToMultiByte",
+    "GetProcessHeap", "HeapAlloc", "ExitProcess",
 };
-static_assert(std::size(startStubImports) == 9);
+static_assert(std::size(startStubImports) == 7);
 
 struct ImportCatalogue {
   std::vector<const char*> dllTable;     // distinct DLL names, in order of first use
@@ -57,7 +57,7 @@ const char* dllFor(const char* importName);
 // Registers a name once, at its first position; its DLL joins dllTable on first use. There
 // is no limit on the number of DLLs or imports: the tables grow.
 void addImport(const char* importName);
-// The nine start-stub imports, in order.
+// The seven start-stub imports, in order.
 void addStartStubImports();
 
 // Position of a registered name in importNames, or -1.

@@ -3,10 +3,11 @@
 //
 //   __솝_예외설치()                          crash handler first of all
 //   oldCp = GetConsoleOutputCP(); SetConsoleOutputCP(65001)
-//   argvW = CommandLineToArgvW(GetCommandLineW(), &argc)
+//   argvW = __솝_명령줄나누기(GetCommandLineW(), &argc)   (the rules of CommandLineToArgvW,
+//                                                      without loading shell32.dll)
 //   argv = HeapAlloc(GetProcessHeap(), 0, (argc + 1) * 8)
 //   for i < argc: argv[i] = UTF-8 copy of argvW[i]    (WideCharToMultiByte twice)
-//   argv[argc] = 0; LocalFree(argvW)
+//   argv[argc] = 0
 //   code = 시작하기(argc, argv) or 시작하기()
 //   __솝_출력비우기(); SetConsoleOutputCP(oldCp); ExitProcess(code)
 #include "image/imports.h"
@@ -80,7 +81,8 @@ int64_t buildStartStub() {
   externalCall(kMidInteger, "SetConsoleOutputCP", {u32(kUtf8CodePage)});
   Temp cmdLine = externalCall(kVoidRef, "GetCommandLineW", {});
   Temp argcAddr = emitLocalAddress(referenceTo(kMidInteger), argcLocal);
-  Temp argvW = externalCall(kVoidRef, "CommandLineToArgvW", {cmdLine, argcAddr});
+  Temp argvW = newTemp(kVoidRef);
+  emitCall(argvW, "__솝_명령줄나누기", kNoTemp, false, kNoType, {cmdLine, argcAddr});
   Temp argc = emitConvert(kInteger, "sext", emitLoad(kMidInteger, argcAddr));
   Temp count = emitBinary(kInteger, "add", argc, emitConst(kInteger, 1));
   Temp bytes = emitBinary(kInteger, "mul", count, emitConst(kInteger, 8));
@@ -109,7 +111,6 @@ int64_t buildStartStub() {
   emitLabel(end);
   Temp last = emitElementAddress(voidRefRef, argv, argc, 8);
   emitStore(last, emitConst(kVoidRef, 0), kVoidRef);
-  externalCall(kVoidRef, "LocalFree", {argvW});
 
   const Symbol entry = symbolAt(m.entrySymbol);
   Temp code = callEntry(entry, entryArguments(entry, argc, argv));

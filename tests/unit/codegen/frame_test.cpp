@@ -198,10 +198,10 @@ TEST_F(Program, StubComesFirstAndPassesArguments) {
   }
   EXPECT_TRUE(truncated);
   EXPECT_TRUE(zeroExtended);
-  // The nine start-stub imports, after the module's (none here).
-  ASSERT_EQ(importCatalogue.importNames.size(), 9u);
-  EXPECT_STREQ(importCatalogue.importNames[0], "GetConsoleOutputCP");
-  EXPECT_STREQ(importCatalogue.importNames[8], "ExitProcess");
+  // The seven start-stub imports, after the module's (the harness's CommandLineToArgvW).
+  ASSERT_EQ(importCatalogue.importNames.size(), 8u);
+  EXPECT_STREQ(importCatalogue.importNames[1], "GetConsoleOutputCP");
+  EXPECT_STREQ(importCatalogue.importNames[7], "ExitProcess");
 }
 
 TEST_F(Program, EntryWithoutParametersOrResult) {
@@ -255,15 +255,15 @@ TEST_F(Program, GlobalsAndTheSwapTable) {
   ASSERT_GE(dataBuf.length, static_cast<int64_t>(sizeof expected));
   EXPECT_EQ(std::memcmp(dataBuf.data, expected, sizeof expected), 0);
 
-  // Four slots right after the last global with a value, the start stub's first; the global
+  // Five slots right after the last global with a value, the start stub's first; the global
   // without one (빈칸) lies behind them, in the zero tail that is not in the file.
   EXPECT_EQ(swapSlotOffsets["__솝_시작"], 32);
   EXPECT_EQ(swapSlotOffsets["__솝_예외설치"], 40);
-  EXPECT_EQ(swapSlotOffsets["시작하기"], 56);
-  EXPECT_EQ(dataBuf.length, 64);
-  EXPECT_EQ(globalOffsets["빈칸"], 64);
+  EXPECT_EQ(swapSlotOffsets["시작하기"], 64);
+  EXPECT_EQ(dataBuf.length, 72);
+  EXPECT_EQ(globalOffsets["빈칸"], 72);
   EXPECT_EQ(dataZeroLength, 3);
-  ASSERT_EQ(dataFixups.size(), 5u);
+  ASSERT_EQ(dataFixups.size(), 6u);
   EXPECT_EQ(dataFixups[0].kind, FixupString);
   EXPECT_EQ(dataFixups[0].position, 24);
   EXPECT_EQ(dataFixups[1].kind, FixupSwapEntry);

@@ -204,16 +204,25 @@ class CodegenTest : public ::testing::Test {
   std::vector<SymbolId> params_;
 };
 
-// A whole program: the two runtime routines the start stub calls (empty here), a 시작하기 of
-// the given type whose body the caller builds, and the writing and running of the result.
+// A whole program: the three runtime routines the start stub calls (the crash handler and
+// the flush empty here, the command-line split handed to CommandLineToArgvW, whose rules the
+// library's follows), a 시작하기 of the given type whose body the caller builds, and the
+// writing and running of the result.
 class ProgramTest : public CodegenTest {
  protected:
-  // Adds the empty runtime routines and begins 시작하기 returning `ret`.
+  // Adds the runtime routines and begins 시작하기 returning `ret`.
   int64_t beginProgram(TypeId ret = kInteger, std::vector<TypeId> params = {}) {
     for (const char* routine : {"__솝_예외설치", "__솝_출력비우기"}) {
       begin(routine, {});
       end();
     }
+    std::vector<TypeId> splitParams{kVoidRef, referenceTo(kMidInteger)};
+    importFunction("CommandLineToArgvW", splitParams, kVoidRef);
+    begin("__솝_명령줄나누기", splitParams, kVoidRef);
+    Temp words = newTemp(kVoidRef);
+    emitCall(words, "CommandLineToArgvW", kNoTemp, true, kNoType, {param(0), param(1)});
+    emitReturn(words);
+    end();
     int64_t index = begin("시작하기", params, ret);
     irModule().entrySymbol = currentFunction().symbol;
     return index;

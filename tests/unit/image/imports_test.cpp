@@ -67,16 +67,17 @@ TEST_F(Imports, DeclaredDllWins) {
   EXPECT_STREQ(dllFor("HeapFree"), "kernel32.dll");  // not declared at all
 }
 
-TEST_F(Imports, StartStubAloneGivesKernel32AndShell32) {
+// The start stub splits the command line with the library's routine, so it needs nothing
+// beyond kernel32.dll.
+TEST_F(Imports, StartStubAloneGivesKernel32Only) {
   addStartStubImports();
   const ImportCatalogue& c = importCatalogue;
-  ASSERT_EQ(c.dllTable.size(), 2u);
+  ASSERT_EQ(c.dllTable.size(), 1u);
   EXPECT_STREQ(c.dllTable[0], "kernel32.dll");
-  EXPECT_STREQ(c.dllTable[1], "shell32.dll");
-  ASSERT_EQ(c.importNames.size(), 9u);
-  for (size_t i = 0; i < 9; i++) {
+  ASSERT_EQ(c.importNames.size(), 7u);
+  for (size_t i = 0; i < 7; i++) {
     EXPECT_STREQ(c.importNames[i], startStubImports[i]);
-    EXPECT_EQ(c.importDll[i], i == 3 ? 1 : 0) << startStubImports[i];
+    EXPECT_EQ(c.importDll[i], 0) << startStubImports[i];
     EXPECT_EQ(importIndex(startStubImports[i]), static_cast<int64_t>(i));
   }
 }
@@ -92,15 +93,13 @@ TEST_F(Imports, ExternalsFirstThenStubEachNameOnce) {
   addImport(heapAlloc.c_str());
   addStartStubImports();
   const ImportCatalogue& c = importCatalogue;
-  ASSERT_EQ(c.dllTable.size(), 5u);
-  const char* dlls[] = {"msvcrt.dll", "user32.dll", "kernel32.dll", "mykernel.dll",
-                        "shell32.dll"};
-  for (size_t i = 0; i < 5; i++) EXPECT_STREQ(c.dllTable[i], dlls[i]);
+  ASSERT_EQ(c.dllTable.size(), 4u);
+  const char* dlls[] = {"msvcrt.dll", "user32.dll", "kernel32.dll", "mykernel.dll"};
+  for (size_t i = 0; i < 4; i++) EXPECT_STREQ(c.dllTable[i], dlls[i]);
   const char* names[] = {"puts", "MessageBoxW", "HeapAlloc", "Sleep",
                          "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW",
-                         "CommandLineToArgvW", "WideCharToMultiByte", "LocalFree",
-                         "GetProcessHeap", "ExitProcess"};
-  const int64_t dllOf[] = {0, 1, 2, 3, 2, 2, 2, 4, 2, 2, 2, 2};
+                         "WideCharToMultiByte", "GetProcessHeap", "ExitProcess"};
+  const int64_t dllOf[] = {0, 1, 2, 3, 2, 2, 2, 2, 2, 2};
   ASSERT_EQ(c.importNames.size(), std::size(names));
   for (size_t i = 0; i < std::size(names); i++) {
     EXPECT_STREQ(c.importNames[i], names[i]);

@@ -247,11 +247,11 @@ TEST(PeImage, HeaderFields) {
     uint64_t rva = u32(file, o + 112 + 8 * d), size = u32(file, o + 116 + 8 * d);
     if (d == 1) {
       EXPECT_EQ(rva, 0x2010u);  // after the literals ("\x07 seven\0\x0a\0" padded to 16)
-      EXPECT_EQ(size, 60u);
+      EXPECT_EQ(size, 40u);
     } else if (d == 12) {
-      // kernel32 with 8 imports, shell32 with 1: 9*8 + 2*8 bytes.
-      EXPECT_EQ(size, 88u);
-      EXPECT_EQ(rva, 0x2010u + 60 + 4 + 88);
+      // kernel32 with the 7 imports of the start stub: 7*8 + 8 bytes.
+      EXPECT_EQ(size, 64u);
+      EXPECT_EQ(rva, 0x2010u + 40 + 64);
     } else {
       EXPECT_EQ(rva, 0u) << d;
       EXPECT_EQ(size, 0u) << d;
@@ -423,21 +423,21 @@ TEST(PeImageOnDisk, LlvmReadobjReadsHeadersSectionsAndImports) {
       "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT (0x100)",
       "IMAGE_DLL_CHARACTERISTICS_TERMINAL_SERVER_AWARE (0x8000)",
       "ImportTableRVA: 0x2010",
-      "ImportTableSize: 0x3C",
-      "IATRVA: 0x20A8",
-      "ImportLookupTableRVA: 0x2050",
-      "ImportAddressTableRVA: 0x20F0",
-      "IATSize: 0x58",
+      "ImportTableSize: 0x28",
+      "IATRVA: 0x2078",
+      "ImportLookupTableRVA: 0x2038",
+      "ImportAddressTableRVA: 0x2078",
+      "IATSize: 0x40",
       "Name: .text (2E 74 65 78 74 00 00 00)",
       "Name: .rdata (2E 72 64 61 74 61 00 00)",
       "Name: .data (2E 64 61 74 61 00 00 00)",
       "Name: kernel32.dll",
-      "Name: shell32.dll",
       "Symbol: ExitProcess (0)",
-      "Symbol: CommandLineToArgvW (0)",
+      "Symbol: HeapAlloc (0)",
       "Symbol: GetConsoleOutputCP (0)",
   };
   for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("shell32.dll"), std::string::npos);
   EXPECT_EQ(out.find("IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE"), std::string::npos);
   std::remove(path.c_str());
 }
