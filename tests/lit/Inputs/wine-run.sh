@@ -5,7 +5,9 @@
 # On a busy machine Wine now and then ends a start with exit code 1 before the program has
 # run, printing nothing at all. Such a run gets one more try: standard input is kept in a file
 # so that the second run reads it again, and the output is held back until the run is
-# accepted. A program that really ends with 1 and prints nothing simply does so twice.
+# accepted. A program that really ends with 1 and prints nothing simply does so twice. The
+# second try is said on standard error, so that a flaky machine shows in the logs. This is
+# the one retry of the suite: lit's %run, exit-code.sh and the unit tests all come here.
 # SOPC_WINE_DIRECT=1 runs Wine straight, for tests that talk to the program while it runs.
 # SOPC_WINE names the Wine to use (default: wine on the PATH).
 export WINEDEBUG=-all
@@ -29,6 +31,7 @@ attempt() {
 attempt "$@"
 code=$?
 if [ "$code" = 1 ] && [ ! -s "$dir/out" ] && [ ! -s "$dir/err" ]; then
+  echo "wine-run: Wine ended the start of $1 with exit code 1 and no output; trying once more" >&2
   attempt "$@"
   code=$?
 fi

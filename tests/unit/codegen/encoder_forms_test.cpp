@@ -289,14 +289,11 @@ TEST(EncoderForms, ExtensionFrom64BitsEmitsNothing) {
   EXPECT_EQ(codeLength(), 0);
 }
 
-// The command's output, or none when it could not be run or failed.
+// The command's output; false when it could not be run or failed.
 bool runCommand(const std::string& command, std::string& output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return false;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  return pclose(pipe) == 0;
+  int status = -1;
+  output += tools::runCommand(command, &status);
+  return status == 0;
 }
 
 // One disassembled instruction: tabs become spaces, surrounding blanks and the "# xmm0 =

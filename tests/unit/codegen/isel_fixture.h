@@ -29,17 +29,7 @@
 
 namespace sop::testing {
 
-inline std::string runCommand(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using tools::runCommand;
 
 // A scratch directory for one test, removed afterwards.
 class ScratchDir {
@@ -256,12 +246,7 @@ class ProgramTest : public CodegenTest {
       return RunResult{-1, e.text};
     }
     RunResult r;
-    std::string command =
-        std::string("env LANG=C.UTF-8 WINEDEBUG=-all ") + tools::wine + " " + exe + " " + args + " 2>&1";
-    r.output = runCommand(command, &r.exitCode);
-    // On a busy machine Wine now and then ends a start with exit code 1 before the program
-    // ran, printing nothing; such a run gets one more try.
-    if (r.exitCode == 1 && r.output.empty()) r.output = runCommand(command, &r.exitCode);
+    r.output = tools::runUnderWine(exe + " " + args, &r.exitCode);
     return r;
   }
 

@@ -377,13 +377,9 @@ TEST(PeImage, WriteImageReportsUnwritablePath) {
 
 // Runs a shell command; its output, and its exit status or -1.
 int runCommand(const std::string& command, std::string& output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = -1;
+  output += tools::runCommand(command, &status);
+  return status;
 }
 
 // Written by writeImage, which takes the literals from the module's string table.
@@ -456,11 +452,10 @@ TEST(PeImageOnDisk, WindowSubsystemHeader) {
 
 TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
   SOP_REQUIRE_TOOL(tools::wine, "wine");
-  std::string wine = tools::wine;
   resetSettings();
   std::string path = writeTestImage("wine_test.exe");
-  std::string out;
-  int status = runCommand("WINEDEBUG=-all timeout 300 " + wine + " " + path + " 2>&1", out);
+  int status = -1;
+  std::string out = tools::runUnderWine(path, &status);
   EXPECT_EQ(status, 42) << out;
   std::remove(path.c_str());
 }
@@ -470,7 +465,6 @@ TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
 // the string fixup must find an offset other than 0.
 TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
   SOP_REQUIRE_TOOL(tools::wine, "wine");
-  std::string wine = tools::wine;
   resetAll();
   const std::string message = "안녕, PE 세계!\n";
   const std::vector<std::string_view> strings = {"앞 문자열", message};
@@ -495,8 +489,8 @@ TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
   std::string path = testing::TempDir() + std::to_string(getpid()) + "_writefile_test.exe";
   ASSERT_TRUE(writeImage(path));
   resetIr();
-  std::string out;
-  int status = runCommand("WINEDEBUG=-all timeout 300 " + wine + " " + path + " 2>/dev/null", out);
+  int status = -1;
+  std::string out = tools::runUnderWine(path, &status, false);
   EXPECT_EQ(status, 42);
   EXPECT_EQ(out, message);
   std::remove(path.c_str());

@@ -4,6 +4,7 @@
 # sees only the low 8 bits). The program's own streams pass through unchanged.
 exe=$1
 shift
+wineRun="$(cd "$(dirname "$0")/../../Inputs" && pwd)/wine-run.sh"
 cd "$(dirname "$exe")" || exit 1
 out=$(mktemp) && err=$(mktemp) || exit 1
 trap 'rm -f "$out" "$err"' EXIT
@@ -14,17 +15,15 @@ together=0
 if [ /dev/fd/1 -ef /dev/fd/2 ]; then together=1; fi
 run() {
   if [ "$together" = 1 ]; then
-    WINEDEBUG=-all LANG=C.UTF-8 wine cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
+    LANG=C.UTF-8 sh "$wineRun" cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
       >"$out" 2>&1
   else
-    WINEDEBUG=-all LANG=C.UTF-8 wine cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
+    LANG=C.UTF-8 sh "$wineRun" cmd /c ".\\$(basename "$exe") $* & echo exit code %ERRORLEVEL%" \
       >"$out" 2>"$err"
   fi
 }
+# A start that Wine ended before cmd.exe ran gets its one more try in wine-run.sh.
 run "$@"
-# On a heavily loaded machine Wine now and then starts nothing and prints nothing at all; the
-# "exit code" line then is missing, and the run is worth one more try.
-if ! grep -q "exit code" "$out"; then run "$@"; fi
 cat "$out"
 cat "$err" >&2
 # cmd.exe passes the exit code on; the line above is what the tests read.
