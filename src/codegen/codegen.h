@@ -26,6 +26,15 @@ constexpr int intRegs[7] = {rbx, rsi, rdi, r12, r13, r14, r15};
 constexpr int xmmRegs[10] = {xmm6, xmm7, xmm8, xmm9, xmm10, xmm11, xmm12, xmm13, xmm14, xmm15};
 constexpr int kIntRegCount = 7;
 constexpr int kXmmRegCount = 10;
+// Caller-saved registers that no instruction uses as scratch, for values that no call
+// clobbers: r10, r11, xmm4 and xmm5 carry nothing between instructions (r11 is loaded with an
+// indirect call's target after the arguments); r9, xmm2 and xmm3 also carry arguments, so a
+// value there must not be overwritten by an argument before it is read (see allows() in
+// regalloc.cpp), nor be a parameter that another parameter's move could overwrite.
+constexpr int callerIntRegs[3] = {r10, r11, r9};
+constexpr int callerXmmRegs[4] = {xmm4, xmm5, xmm2, xmm3};
+constexpr int kCallerIntRegCount = 3;
+constexpr int kCallerXmmRegCount = 4;
 
 // ---- Per-function tables ----
 
@@ -63,7 +72,12 @@ struct Candidate {
   bool isFloat;     // the register class
   int64_t start = -1;
   int64_t end = -1;
-  int regIndex = -1;  // index into intRegs or xmmRegs, -1 for memory
+  int regIndex = -1;  // index into intRegs or xmmRegs, past them into the caller-saved
+                      // lists; -1 for memory
+  bool crossesCall = false;    // a call lies strictly inside the interval
+  bool reachesCall = false;    // a call lies inside or at its end (reads it as an argument)
+  bool callTarget = false;     // the address an indirect call goes to
+  int64_t weight = 0;          // uses and definitions, ten times more per enclosing loop
 };
 
 // The memory operand of the current load or store.

@@ -145,11 +145,11 @@ void placeParameters(const IrFunction& fn) {
         // A caller outside the program (Windows calling back into it) leaves the bits above
         // a narrow argument undefined; the register must hold the value extended by its type.
         int reg = localFacts(local).localIntReg;
-        movRegReg(reg, argRegs[i]);
+        if (reg != argRegs[i]) movRegReg(reg, argRegs[i]);
         normalizeInt(reg, symbolAt(local).type);
       }
     } else if (local >= 0 && localFacts(local).localXmmReg >= 0) {
-      if (!deadOnEntry(local))
+      if (!deadOnEntry(local) && localFacts(local).localXmmReg != static_cast<int>(i))
         movapsRegReg(localFacts(local).localXmmReg, static_cast<int>(i));
     } else if (local >= 0 && isFloat(symbolAt(local).type)) {
       movsStore(rbp, home, static_cast<int>(i), floatWidth(symbolAt(local).type));

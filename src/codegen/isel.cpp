@@ -182,11 +182,11 @@ void selectOffset(const IrInstr& in) {
   } else if (fitsImm32(in.imm)) {
     leaMem(d, loadTemp(in.a, rax), in.imm);
   } else {
-    // Beyond a 32-bit displacement: the offset goes through r11, which holds nothing
-    // between instructions.
+    // Beyond a 32-bit displacement: the offset goes through rcx, a scratch register that
+    // holds nothing between instructions (d is never rcx).
     loadTempInto(d, in.a);
-    movRegImm(r11, in.imm, true);
-    aluRegReg("add", d, r11);
+    movRegImm(rcx, in.imm, true);
+    aluRegReg("add", d, rcx);
   }
   finishResult(in.dest, d);
 }
@@ -248,8 +248,8 @@ void selectLogicalNot(const IrInstr& in) {
 
 void selectSwap(const IrInstr& in) {
   loadTempInto(rax, in.a);
-  leaRip(r11, FixupSwapSlot, in.name, 0);
-  storeMem(r11, 0, rax, 64);
+  leaRip(rcx, FixupSwapSlot, in.name, 0);
+  storeMem(rcx, 0, rax, 64);
   cg().raxTemp = -1;
 }
 

@@ -72,13 +72,13 @@ Magic unsignedMagic(u64 d) {
   return Magic{0, 0, false};  // not reached for d ≥ 3
 }
 
-// rax = x - rax·d, with the quotient in rax and x in register xr (never rax).
+// rax = x - rax·d, with the quotient in rax and x in register xr (never rax or rdx).
 void remainderFromQuotient(int xr, int64_t d) {
   if (fitsImm32(d)) {
     imulRegImm(rax, rax, d);
   } else {
-    movRegImm(r11, d, false);
-    imulRegReg(rax, r11);
+    movRegImm(rdx, d, false);
+    imulRegReg(rax, rdx);
   }
   negReg(rax);
   aluRegReg("add", rax, xr);
@@ -110,8 +110,8 @@ void signedByConstant(int xr, int64_t d, bool remainder) {
       if (fitsImm32(mask)) {
         aluRegImm("and", rax, mask);
       } else {
-        movRegImm(r11, mask, false);
-        aluRegReg("and", rax, r11);
+        movRegImm(rdx, mask, false);
+        aluRegReg("and", rax, rdx);
       }
       negReg(rax);
       aluRegReg("add", rax, xr);
@@ -147,8 +147,8 @@ void unsignedByConstant(int xr, u64 d, bool remainder) {
       } else if (fitsImm32(mask)) {
         aluRegImm("and", rax, mask);
       } else {
-        movRegImm(r11, mask, false);
-        aluRegReg("and", rax, r11);
+        movRegImm(rdx, mask, false);
+        aluRegReg("and", rax, rdx);
       }
     } else if (k > 0) {
       shiftImm("shr", rax, k);
@@ -157,14 +157,14 @@ void unsignedByConstant(int xr, u64 d, bool remainder) {
   }
   if (d >> 63) {
     // The quotient is 0 or 1.
-    movRegImm(r11, static_cast<int64_t>(d), false);
-    aluRegReg("cmp", xr, r11);
+    movRegImm(rdx, static_cast<int64_t>(d), false);
+    aluRegReg("cmp", xr, rdx);
     setcc("ae", rax);
     zeroExtendReg(rax, rax, 8);
     if (remainder) {
       // x - d when the quotient is 1: the mask -q selects d.
       negReg(rax);
-      aluRegReg("and", rax, r11);
+      aluRegReg("and", rax, rdx);
       negReg(rax);
       aluRegReg("add", rax, xr);
     }
@@ -198,9 +198,9 @@ bool dividesByConstantWell(const char* op, int64_t divisor, TypeId resultType) {
 }
 
 void divideByConstant(const IrInstr& in, int64_t divisor) {
-  // The dividend stays in a register other than rax, rdx and r11 for the whole sequence.
+  // The dividend stays in a register other than rax and rdx for the whole sequence.
   int xr = loadTemp(in.a, rcx);
-  if (xr == rax || xr == rdx || xr == r11) {
+  if (xr == rax || xr == rdx) {
     movRegReg(rcx, xr);
     xr = rcx;
   }

@@ -1,6 +1,7 @@
 // Liveness of the allocation candidates over the function's basic blocks, with packed bit
 // sets (one row of 64-bit words per block and set), and the live interval of each candidate:
 // one (start, end) pair of instruction indices with no holes.
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -167,6 +168,63 @@ void buildIntervals(const IrFunction& fn, const std::vector<Block>& blocks, BitS
   }
 }
 
+// Loop depth of every instruction: each jump or branch back to an earlier label closes a
+// loop over the instructions from that label to it.
+std::vector<int> loopDepths(const IrFunction& fn) {
+  int64_t n = static_cast<int64_t>(fn.instrs.size());
+  std::unordered_map<std::string_view, int64_t> labelAt;
+  for (int64_t k = 0; k < n; k++)
+    if (fn.instrs[k].op == IrOp::라벨 && fn.instrs[k].name) labelAt.emplace(fn.instrs[k].name, k);
+  std::vector<int> change(n + 1, 0);
+  auto backEdge = [&](const char* label, int64_t k) {
+    if (!label) return;
+    auto found = labelAt.find(label);
+    if (found == labelAt.end() || found->second > k) return;
+    change[found->second]++;
+    change[k + 1]--;
+  };
+  for (int64_t k = 0; k < n; k++) {
+    const IrInstr& in = fn.instrs[k];
+    if (in.op == IrOp::점프) backEdge(in.name, k);
+    if (in.op == IrOp::분기) {
+      backEdge(in.name, k);
+      backEdge(in.name2, k);
+    }
+  }
+  std::vector<int> depth(n);
+  int d = 0;
+  for (int64_t k = 0; k < n; k++) depth[k] = d += change[k];
+  return depth;
+}
+
+void computeWeights(const IrFunction& fn) {
+  std::vector<Candidate>& cands = codegenState.candidates;
+  std::vector<int> depth = loopDepths(fn);
+  std::vector<int64_t> calls;
+  for (int64_t k = 0; k < static_cast<int64_t>(fn.instrs.size()); k++) {
+    const IrInstr& in = fn.instrs[k];
+    if (in.op == IrOp::호출) calls.push_back(k);
+    if (in.op == IrOp::호출 && !in.name && in.a >= 0 && tempFacts(in.a).candIndex >= 0)
+      cands[tempFacts(in.a).candIndex].callTarget = true;
+    int64_t w = 1;
+    for (int i = 0; i < depth[k] && i < 6; i++) w *= 10;
+    forEachCandidateUse(in, [&](int64_t c) { cands[c].weight += w; });
+    int64_t d = candidateDef(in);
+    if (d >= 0) cands[d].weight += w;
+  }
+  for (Candidate& c : cands) {
+    if (c.start < 0) continue;
+    // A value live into the instruction where its interval starts (a parameter live on entry
+    // where the first instruction is a call) is clobbered by that call; the call's own result
+    // is not.
+    auto next = std::lower_bound(calls.begin(), calls.end(), c.start);
+    if (next != calls.end() && *next == c.start && !c.isLocal && fn.instrs[*next].dest == c.id)
+      ++next;
+    c.crossesCall = next != calls.end() && *next < c.end;
+    c.reachesCall = next != calls.end() && *next <= c.end;
+  }
+}
+
 }  // namespace
 
 void computeIntervals(const IrFunction& fn) {
@@ -181,6 +239,7 @@ void computeIntervals(const IrFunction& fn) {
   localEffects(fn, blocks, sets);
   solveLiveness(blocks, sets);
   buildIntervals(fn, blocks, sets);
+  computeWeights(fn);
 }
 
 }  // namespace sop

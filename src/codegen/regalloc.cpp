@@ -1,6 +1,7 @@
-// Linear-scan register allocation over the callee-saved registers: seven integer and ten
-// xmm registers, each class on its own. A value that gets no register lives in memory for
-// its whole interval (its spill slot, or a local's frame slot).
+// Linear-scan register allocation: the callee-saved registers (seven integer, ten xmm) for
+// values live across calls, and a few caller-saved ones for the others, each class on its
+// own. A value that gets no register lives in memory for its whole interval (its spill slot,
+// or a local's frame slot).
 #include <algorithm>
 
 #include "codegen/codegen.h"
@@ -41,7 +42,56 @@ void insertActive(std::vector<ActiveEntry>& active, ActiveEntry entry) {
   active.insert(std::upper_bound(active.begin(), active.end(), entry, activeBefore), entry);
 }
 
-void linearScan(bool floatClass, int registerCount) {
+// Register index r of a class: the callee-saved list first, then the caller-saved one.
+int registerOf(bool floatClass, int r) {
+  int callee = floatClass ? kXmmRegCount : kIntRegCount;
+  if (r < callee) return floatClass ? xmmRegs[r] : intRegs[r];
+  return floatClass ? callerXmmRegs[r - callee] : callerIntRegs[r - callee];
+}
+
+// The position of candidate c among the parameters, or -1.
+int parameterIndex(const Candidate& c) {
+  const IrFunction& fn = *codegenState.fn;
+  if (!c.isLocal) return -1;
+  for (int64_t i = 0; i < fn.paramCount && i < static_cast<int64_t>(fn.locals.size()); i++)
+    if (fn.locals[i] == c.id) return static_cast<int>(i);
+  return -1;
+}
+
+// Does a parameter arrive in argument register `reg` (r9, xmm2 or xmm3)?
+bool arrivesInRegister(int reg) {
+  const IrFunction& fn = *codegenState.fn;
+  if (reg == r11) return false;
+  int i = reg == r9 ? 3 : reg;  // xmm2 and xmm3 carry parameters 2 and 3
+  if (i >= fn.paramCount || i >= static_cast<int64_t>(fn.locals.size())) return false;
+  return isFloat(symbolAt(fn.locals[i]).type) == (reg != r9);
+}
+
+// May candidate c live in register index r of its class? No caller-saved register survives a
+// call. r9 is written last of the argument registers, so a value there may be an argument,
+// but not the target of an indirect call (read after the arguments); xmm2 and xmm3 are
+// written before later arguments are read, so they hold no value that a call reads. A
+// parameter may stay in the argument register it arrives in, or take one in which no
+// parameter arrives (the incoming values are moved one after the other).
+bool allows(const Candidate& c, int r, int calleeCount, int parameter) {
+  if (r < calleeCount) return true;
+  if (c.crossesCall) return false;
+  int reg = registerOf(c.isFloat, r);
+  if (reg == r9 && c.reachesCall && c.callTarget) return false;
+  if ((reg == xmm2 || reg == xmm3) && c.reachesCall) return false;
+  if (parameter < 0 || (reg != r9 && reg != xmm2 && reg != xmm3)) return true;
+  if (c.isFloat ? reg == parameter : parameter == 3 && reg == r9) return true;
+  return !arrivesInRegister(reg);
+}
+
+// Linear scan over one class. A value that no call clobbers prefers a caller-saved register
+// (nothing to save in the prologue); callee-saved registers go smallest first, so the used
+// ones are a prefix of their list. When no allowed register is free, the value of smallest
+// weight among the new one and the active ones it may displace stays in memory (equal
+// weights: the one that ends last).
+void linearScan(bool floatClass) {
+  int calleeCount = floatClass ? kXmmRegCount : kIntRegCount;
+  int total = calleeCount + (floatClass ? kCallerXmmRegCount : kCallerIntRegCount);
   std::vector<Candidate>& cands = codegenState.candidates;
   std::vector<int64_t> order;
   for (int64_t c = 0; c < static_cast<int64_t>(cands.size()); c++)
@@ -50,8 +100,7 @@ void linearScan(bool floatClass, int registerCount) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int64_t x, int64_t y) { return cands[x].start < cands[y].start; });
 
-  std::vector<int> pool;
-  for (int r = 0; r < registerCount; r++) pool.push_back(r);
+  std::vector<char> isFree(total, 1);
   std::vector<ActiveEntry> active;
   for (int64_t h : order) {
     Candidate& c = cands[h];
@@ -59,29 +108,46 @@ void linearScan(bool floatClass, int registerCount) {
     // interval ending exactly where this one starts still holds its register.
     for (size_t k = 0; k < active.size();) {
       if (active[k].end < c.start) {
-        pool.push_back(active[k].regIndex);
+        isFree[active[k].regIndex] = 1;
         active.erase(active.begin() + k);
       } else {
         k++;
       }
     }
-    if (!pool.empty()) {
-      auto smallest = std::min_element(pool.begin(), pool.end());
-      c.regIndex = *smallest;
-      *smallest = pool.back();
-      pool.pop_back();
-      insertActive(active, ActiveEntry{c.end, h, c.regIndex});
+    int parameter = parameterIndex(c);
+    int pick = -1;
+    // A parameter that may stay where it arrives needs no move at all.
+    for (int r = calleeCount; r < total && parameter >= 0 && pick < 0; r++) {
+      int reg = registerOf(floatClass, r);
+      bool own = floatClass ? reg == parameter : parameter == 3 && reg == r9;
+      if (own && isFree[r] && allows(c, r, calleeCount, parameter)) pick = r;
+    }
+    if (!c.crossesCall)
+      for (int r = calleeCount; r < total && pick < 0; r++)
+        if (isFree[r] && allows(c, r, calleeCount, parameter)) pick = r;
+    for (int r = 0; r < calleeCount && pick < 0; r++)
+      if (isFree[r]) pick = r;
+    if (pick >= 0) {
+      c.regIndex = pick;
+      isFree[pick] = 0;
+      insertActive(active, ActiveEntry{c.end, h, pick});
       continue;
     }
-    // No register is free: the interval that ends last gives its register up, if it ends
-    // after this one.
-    ActiveEntry last = active.back();
-    if (c.end < last.end) {
-      cands[last.candidate].regIndex = -1;
-      active.pop_back();
-      c.regIndex = last.regIndex;
-      insertActive(active, ActiveEntry{c.end, h, c.regIndex});
+    int64_t victim = -1;
+    for (int64_t k = static_cast<int64_t>(active.size()) - 1; k >= 0; k--) {
+      const Candidate& other = cands[active[k].candidate];
+      if (!allows(c, active[k].regIndex, calleeCount, parameter)) continue;
+      if (victim < 0 || other.weight < cands[active[victim].candidate].weight) victim = k;
     }
+    if (victim < 0) continue;
+    const Candidate& other = cands[active[victim].candidate];
+    bool displace = other.weight != c.weight ? other.weight < c.weight : c.end < other.end;
+    if (!displace) continue;
+    int r = active[victim].regIndex;
+    cands[active[victim].candidate].regIndex = -1;
+    active.erase(active.begin() + victim);
+    c.regIndex = r;
+    insertActive(active, ActiveEntry{c.end, h, r});
   }
 }
 
@@ -89,16 +155,15 @@ void recordResults() {
   CodegenState& cg = codegenState;
   for (const Candidate& c : cg.candidates) {
     if (c.regIndex < 0) continue;
+    int reg = registerOf(c.isFloat, c.regIndex);
     if (c.isFloat) {
-      cg.savedXmmCount = std::max(cg.savedXmmCount, c.regIndex + 1);
-      int reg = xmmRegs[c.regIndex];
+      if (c.regIndex < kXmmRegCount) cg.savedXmmCount = std::max(cg.savedXmmCount, c.regIndex + 1);
       if (c.isLocal)
         localFacts(c.id).localXmmReg = reg;
       else
         tempFacts(c.id).tempXmmReg = reg;
     } else {
-      cg.savedIntCount = std::max(cg.savedIntCount, c.regIndex + 1);
-      int reg = intRegs[c.regIndex];
+      if (c.regIndex < kIntRegCount) cg.savedIntCount = std::max(cg.savedIntCount, c.regIndex + 1);
       if (c.isLocal)
         localFacts(c.id).localIntReg = reg;
       else
@@ -130,8 +195,8 @@ void allocateRegisters(const IrFunction& fn) {
   collectCandidates(fn);
   if (codegenState.candidates.empty() || fn.instrs.empty()) return;
   computeIntervals(fn);
-  linearScan(false, kIntRegCount);
-  linearScan(true, kXmmRegCount);
+  linearScan(false);
+  linearScan(true);
   recordResults();
   aliasLoads(fn);
 }

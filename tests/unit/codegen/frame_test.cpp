@@ -120,10 +120,10 @@ TEST_F(Frame, FifthParameterAndArgumentLiveOnTheStack) {
   emitReturn(r);
   end();
   std::string code = generate(f);
-  EXPECT_NE(code.find("mov r13, qword ptr [rbp + 48]\n"), std::string::npos) << code;
-  EXPECT_NE(code.find("mov qword ptr [rsp + 32], r13\n"), std::string::npos) << code;
-  // Register parameters go straight to their registers.
-  EXPECT_NE(code.find("mov rbx, rcx\nmov rsi, rdx\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov rsi, qword ptr [rbp + 48]\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov qword ptr [rsp + 32], rsi\n"), std::string::npos) << code;
+  // Register parameters go straight to their registers; the fourth stays in r9.
+  EXPECT_NE(code.find("mov r10, rcx\nmov r11, rdx\nmov rbx, r8\n"), std::string::npos) << code;
 }
 
 // A variadic function stores all four argument registers in their home slots, so that they
@@ -164,7 +164,7 @@ TEST_F(Frame, EveryReturnRepeatsTheEpilogue) {
        at = code.find("pop rbp\nret\n", at + 1))
     epilogues++;
   EXPECT_EQ(epilogues, 3u) << code;
-  EXPECT_NE(code.find("movaps xmm0, xmm7\nmovups xmm6, xmmword ptr [rbp - 24]\n"), std::string::npos)
+  EXPECT_NE(code.find("movaps xmm0, xmm5\nmov rsp, rbp\n"), std::string::npos)
       << code;
 }
 

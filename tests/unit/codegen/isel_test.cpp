@@ -60,7 +60,7 @@ TEST_F(Isel, FloatCompareBranchesOnTheFlags) {
   // flt compares the operands swapped and asks "above"; inverted, "below or equal" (also
   // taken for an unordered pair) goes to the false block.
   EXPECT_EQ(mnemonics(linesFrom(code, "ucomisd", 3)), "ucomisd\njbe\nmov\n") << code;
-  EXPECT_NE(code.find("ucomisd xmm7, xmm6\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("ucomisd xmm5, xmm4\n"), std::string::npos) << code;
   EXPECT_EQ(code.find("set"), std::string::npos) << code;
   // Equal means ZF set and PF clear: parity first, then not-equal, both to the false block.
   code = generate(compareAndBranch("실수같음", kShortReal, "feq"));
@@ -114,9 +114,10 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
     end();
     std::string code = generate(f);
     // The source goes to rcx, then the destination to rdx, each from its parameter's register.
-    size_t start = code.find("mov rcx, rsi\nmov rdx, rbx\n");
+    const std::string moves = "mov rcx, r11\nmov rdx, r10\n";
+    size_t start = code.find(moves);
     ASSERT_NE(start, std::string::npos) << code;
-    std::string body = code.substr(start + 26);
+    std::string body = code.substr(start + moves.size());
     EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
     if (c.bytes == 136) {
       EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
@@ -148,10 +149,10 @@ TEST_F(Isel, DivisionsAndTheirNormalisation) {
     const char* code;
   };
   const Case cases[] = {
-      {"sdiv", kMidInteger, "cqo\nidiv rbx\nmovsxd rax, eax\n"},
-      {"srem", kInteger, "cqo\nidiv rbx\nmov rax, rdx\n"},
-      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv rbx\nmov eax, eax\n"},
-      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv rbx\nmov rax, rdx\nmovzx rax, al\n"},
+      {"sdiv", kMidInteger, "cqo\nidiv r10\nmovsxd rax, eax\n"},
+      {"srem", kInteger, "cqo\nidiv r10\nmov rax, rdx\n"},
+      {"udiv", kUnsignedMid, "xor rdx, rdx\ndiv r10\nmov eax, eax\n"},
+      {"urem", kUnsignedSmall, "xor rdx, rdx\ndiv r10\nmov rax, rdx\nmovzx rax, al\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +211,8 @@ TEST_F(Isel, CopyToAnotherSignednessExtendsAgain) {
     emitReturn(t);
     end();
     std::string code = generate(f);
-    std::string after = linesFrom(code, "mov rax, rbx", 2);
-    EXPECT_EQ(after, std::string("mov rax, rbx\n") + (*c.extend ? c.extend : "lea rsp, [rbp - 8]\n"))
+    std::string after = linesFrom(code, "mov rax, r10", 2);
+    EXPECT_EQ(after, std::string("mov rax, r10\n") + (*c.extend ? c.extend : "mov rsp, rbp\n"))
         << code;
   }
 }
@@ -255,7 +256,7 @@ TEST_F(Isel, VariadicCalleeGetsFloatsInBothRegisters) {
   end();
   std::string code = generate(f);
   std::string first = code.substr(0, code.find("call"));
-  EXPECT_NE(first.find("movaps xmm1, xmm7\nmovq rdx, xmm7\n"), std::string::npos) << code;
+  EXPECT_NE(first.find("movaps xmm1, xmm6\nmovq rdx, xmm6\n"), std::string::npos) << code;
   std::string second = code.substr(code.find("call") + 4);
   EXPECT_EQ(second.find("rdx"), std::string::npos) << code;  // not variadic: xmm only
 }
@@ -272,7 +273,7 @@ TEST_F(Isel, HotSwapCallsThroughTheTable) {
     std::string code = generate(f);
     // A direct call is rel32 (to the next byte while 대상 is not defined here).
     EXPECT_EQ(linesFrom(code, "call", 1).substr(0, 7), swap ? "call qw" : "call 0x") << code;
-    EXPECT_NE(code.find("lea r11, [rip]\nmov qword ptr [r11], rax\n"), std::string::npos) << code;
+    EXPECT_NE(code.find("lea rcx, [rip]\nmov qword ptr [rcx], rax\n"), std::string::npos) << code;
   }
   size_t slotFixups = 0;
   for (const Fixup& fx : codeFixups) slotFixups += fx.kind == FixupSwapSlot;
@@ -293,7 +294,7 @@ TEST_F(Isel, AccumulatorDoesNotCrossLabels) {
   std::string code = generate(f);
   EXPECT_FALSE(tempFacts(v).accTemp);
   ASSERT_GE(tempFacts(v).tempIntReg, 0);
-  EXPECT_NE(code.find("mov rax, rbx\nadd rax, 3\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov rax, r10\nadd rax, 3\n"), std::string::npos) << code;
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   emitReturn(emitBinary(kInteger, "add", param(0), emitConst(kInteger, 5)));
   end();
   std::string code = generate(f);
-  EXPECT_NE(code.find("mov rbx, rcx\nmov rax, rbx\nadd rax, 5\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov r10, rcx\nmov rax, r10\nadd rax, 5\n"), std::string::npos) << code;
 
   int64_t g = begin("빼기", {kInteger}, kInteger);
   Temp five = emitConst(kInteger, 5);
@@ -123,7 +123,7 @@ TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   code = generate(g);
   // The constant is operand a: it is made by its own instruction. The parameter is read in its
   // register, without a copy.
-  EXPECT_NE(code.find("mov esi, 5\nmov rax, rsi\nsub rax, rbx\n"), std::string::npos)
+  EXPECT_NE(code.find("mov r11d, 5\nmov rax, r11\nsub rax, r10\n"), std::string::npos)
       << code;
 }
 
@@ -186,14 +186,16 @@ TEST_F(Regalloc, PromotableLocals) {
   EXPECT_FALSE(localFacts(st).promotable);
 }
 
-// Eight integer values alive at once and seven registers: the interval that ends last is
-// spilled, and the new value takes its register only if it ends earlier.
+// Eight integer values alive across a call at once and seven callee-saved registers: of
+// equal weights, the interval that ends last is spilled, and the new value takes its register
+// only if it ends earlier.
 TEST_F(Regalloc, SpillsTheIntervalThatEndsLast) {
   for (bool newEndsFirst : {true, false}) {
     SCOPED_TRACE(newEndsFirst ? "new value ends first" : "new value ends last");
     int64_t f = begin(newEndsFirst ? "여덟1" : "여덟2", {});
     std::vector<Temp> v;
     for (int i = 0; i < 8; i++) v.push_back(fresh());
+    fresh();  // a call inside every interval: only the callee-saved registers will do
     if (newEndsFirst) {
       for (int i = 7; i >= 0; i--) use(v[i]);  // v7 ends first, v0 last
     } else {
@@ -272,8 +274,8 @@ TEST_F(Regalloc, NothingAllocatedSavesNothing) {
   EXPECT_EQ(code.find("movups"), std::string::npos) << code;
 }
 
-// Floats are allocated on their own, over xmm6 to xmm15, and the registers used are saved
-// and restored around the body.
+// Floats live across calls are allocated on their own, over xmm6 to xmm15, and the registers
+// used are saved and restored around the body.
 TEST_F(Regalloc, FloatClassUsesTheXmmRegisters) {
   int64_t f = begin("실수들", {});
   std::vector<Temp> v;
@@ -282,6 +284,7 @@ TEST_F(Regalloc, FloatClassUsesTheXmmRegisters) {
     emitCall(t, "실수원천", kNoTemp, false, kNoType, {});
     v.push_back(t);
   }
+  emitCall(kNoTemp, "사이", kNoTemp, false, kNoType, {});  // every value lives across a call
   for (int i = 10; i >= 0; i--) emitCall(kNoTemp, "실수받기", kNoTemp, false, kNoType, {v[i]});
   end();
   std::string code = generate(f);
@@ -346,6 +349,48 @@ TEST_F(Regalloc, VerifierAcceptsBusyFunction) {
   EXPECT_GT(codegenState.savedIntCount, 0);
   EXPECT_GT(codegenState.savedXmmCount, 0);
   expectVerified();
+}
+
+}  // namespace
+}  // namespace sop::testing
+
+namespace sop::testing {
+namespace {
+
+class CallerSaved : public CodegenTest {};
+
+// Values that no call clobbers take the caller-saved registers and nothing is pushed; a value
+// alive across a call takes a callee-saved one; r9 and xmm2/xmm3, which carry arguments, hold
+// nothing that a call reads or that arrives as a parameter.
+TEST_F(CallerSaved, RegistersByCalls) {
+  // Parameters 0 and 3 (r10 and their own r9); 1 and 2 (xmm4 and their own xmm2).
+  int64_t f = begin("호출없음", {kInteger, kReal, kReal, kInteger}, kInteger);
+  Temp sum = emitBinary(kInteger, "add", param(0), param(3));
+  Temp product = emitBinary(kReal, "fmul", param(1), param(2));
+  emitReturn(emitBinary(kInteger, "add", sum, emitConvert(kInteger, "fptosi", product)));
+  end();
+  compile(f);
+  EXPECT_EQ(codegenState.savedIntCount, 0);
+  EXPECT_EQ(codegenState.savedXmmCount, 0);
+  EXPECT_EQ(localFacts(params_[0]).localIntReg, r10);
+  EXPECT_EQ(localFacts(params_[1]).localXmmReg, xmm4);
+  EXPECT_EQ(localFacts(params_[2]).localXmmReg, xmm2);
+  EXPECT_EQ(localFacts(params_[3]).localIntReg, r9);
+  EXPECT_EQ(verifyAllocation(), "");
+
+  int64_t g = begin("호출사이", {}, kInteger);
+  Temp across = newTemp(kInteger);
+  emitCall(across, "GetTickCount64", kNoTemp, true, kNoType, {});
+  Temp argument = newTemp(kInteger);
+  emitCall(argument, "GetTickCount64", kNoTemp, true, kNoType, {});
+  emitCall(kNoTemp, "Sleep", kNoTemp, true, kNoType, {argument});  // ends at the call
+  emitReturn(emitBinary(kInteger, "add", across, emitConst(kInteger, 1)));
+  end();
+  compile(g);
+  EXPECT_EQ(tempFacts(across).tempIntReg, rbx);
+  EXPECT_EQ(tempFacts(argument).tempIntReg, r10);
+  EXPECT_EQ(codegenState.savedIntCount, 1);
+  EXPECT_EQ(verifyAllocation(), "");
 }
 
 }  // namespace
