@@ -3,7 +3,9 @@
 the median wall time and peak memory of each, side by side. Not a test; run by hand on a
 Release build (scripts/install-deps.sh bench installs tcc and gcc):
 
-  bench/compile/compare.py [--sopc PATH] [--runs N] [--sizes 1000,10000,100000,1000000]
+  bench/compile/compare.py [--sopc PATH] [--before PATH] [--runs N] [--sizes 1000,10000,100000,1000000]
+
+--before adds a column for a second sopc (an older build), run in the same rounds.
 
 The runs are interleaved (sopc, tcc, gcc, sopc, ...) so that a slow moment of the shared
 machine falls on all three alike. Time is the wall time of the compiler started directly;
@@ -54,14 +56,18 @@ def main():
     ap.add_argument("--sopc", default=os.path.join(HERE, "..", "..", "build", "sopc"))
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--sizes", default="1000,10000,100000,1000000")
+    ap.add_argument("--before", help="an older sopc to time in the same rounds")
     ap.add_argument("--rss-runs", type=int, default=3)
     ap.add_argument("--only", default="sopc,tcc,gcc", help="compilers to run, comma-separated")
     args = ap.parse_args()
-    compilers = {
+    compilers = {}
+    if args.before:
+        compilers["sopc before"] = lambda src, out: [args.before, src, "-o", out]
+    compilers.update({
         "sopc": lambda src, out: [args.sopc, src, "-o", out],
         "tcc": lambda src, out: ["tcc", src, "-o", out],
         "gcc -O0": lambda src, out: ["gcc", "-O0", src, "-o", out],
-    }
+    })
     chosen = [name for name in compilers if name.split()[0] in args.only.split(",")]
     for name in chosen:
         tool = compilers[name]("x", "y")[0]
@@ -81,7 +87,8 @@ def main():
             rss = {n: [] for n in chosen}
             for run in range(args.runs):
                 for name in chosen:
-                    argv = compilers[name](sop if name == "sopc" else c, os.path.join(work, "out"))
+                    source = sop if name.startswith("sopc") else c
+                    argv = compilers[name](source, os.path.join(work, "out"))
                     times[name].append(run_once(argv))
                     if run < args.rss_runs:
                         rss[name].append(peak_kib(argv, work))

@@ -1,5 +1,6 @@
 // The compiler's entry: runs the command (one compilation, one per change with --감시, or the
 // language server) and returns its exit code.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,15 @@
 #include "driver/pipeline.h"
 #include "lsp/server.h"
 #include "platform/platform.h"
+
+// Built with AddressSanitizer (GCC says so with a macro, clang through __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define SOPC_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOPC_SANITIZED 1
+#endif
+#endif
 
 namespace {
 // `sopc --lsp` (or `--언어서버`) alone runs the language server instead of a compilation.
@@ -26,5 +36,11 @@ int main(int argc, char** argv) {
     sop::writeErr("오류: 표준 출력에 쓰지 못했습니다\n");
     exitCode = 1;
   }
-  return exitCode;
+#if defined(SOPC_SANITIZED)
+  return exitCode;  // the sanitizer's leak check runs at a normal exit
+#else
+  // Everything is written and flushed. The tables of the run (nodes, IR, code) go with the
+  // process: freeing them one by one costs a tenth of a large compilation.
+  std::_Exit(exitCode);
+#endif
 }
