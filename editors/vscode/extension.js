@@ -5,13 +5,17 @@
 
 const vscode = require('vscode');
 const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
-const { serverCommand } = require('./server-options');
+const { serverCommand, initializationOptions } = require('./server-options');
 
 let client = null;
 
 function settings() {
   const config = vscode.workspace.getConfiguration('sop');
-  return { sopcPath: config.get('sopcPath'), enabled: config.get('server.enabled', true) };
+  return {
+    sopcPath: config.get('sopcPath'),
+    enabled: config.get('server.enabled', true),
+    compilerOptions: config.get('server.compilerOptions', []),
+  };
 }
 
 async function start(context) {
@@ -21,6 +25,7 @@ async function start(context) {
   const server = { command, args, transport: TransportKind.stdio };
   client = new LanguageClient('sop', '솝 언어 서버 (sopc)', { run: server, debug: server }, {
     documentSelector: [{ scheme: 'file', language: 'sop' }],
+    initializationOptions: initializationOptions(current),
   });
   try {
     await client.start();

@@ -10,4 +10,10 @@ function serverCommand(settings) {
   return { command: configured || DEFAULT_SOPC, args: ['--lsp'] };
 }
 
-module.exports = { serverCommand, DEFAULT_SOPC };
+// What the server is told when it starts: the compiler options for its checks.
+function initializationOptions(settings) {
+  const options = settings && Array.isArray(settings.compilerOptions) ? settings.compilerOptions : [];
+  return { compilerOptions: options.filter((o) => typeof o === 'string') };
+}
+
+module.exports = { serverCommand, initializationOptions, DEFAULT_SOPC };

@@ -54,7 +54,7 @@ DiagnosticStyle diagnosticStyle(const DriverOptions& options) {
 
 // The standard library is compiled into every program, so without it nothing can be built.
 void requireStdlib(const std::string& stdlibPath) {
-  if (fileExists(stdlibPath)) return;
+  if (sourceExists(stdlibPath)) return;
   reportWithoutPosition(
       "표준 라이브러리(표준/기본.sop)를 찾을 수 없습니다 — SOP_ROOT 를 설정하거나 "
       "sopc.exe 옆에 표준/ 을 두세요");

@@ -30,9 +30,6 @@ int64_t loadDepth = 0;  // files being loaded right now, the outermost counting 
 
 const std::unordered_map<std::string, std::string>* sourceOverrides = nullptr;
 
-bool sourceExists(const std::string& path) {
-  return (sourceOverrides && sourceOverrides->count(path)) || fileExists(path);
-}
 
 // The same paths as loadedFiles, so that thousands of files are not compared one by one.
 std::unordered_set<std::string> loadedSet;
@@ -48,7 +45,7 @@ struct LoadLevel {
 };
 
 // The root holds the library when root + "표준/기본.sop" can be opened.
-bool holdsStdlib(const std::string& root) { return fileExists(root + kStdlibFile); }
+bool holdsStdlib(const std::string& root) { return sourceExists(root + kStdlibFile); }
 
 // `포함` directly followed by a string literal names a file; the name is the literal between
 // its quotes, escapes left as written. Anything else is the parser's business.
@@ -137,7 +134,17 @@ void setSourceOverrides(const std::unordered_map<std::string, std::string>* text
   sourceOverrides = texts;
 }
 
+namespace {
+std::string stdlibRootOverride;
+}  // namespace
+
+void setStdlibRootOverride(std::string root) { stdlibRootOverride = std::move(root); }
+
 void findStdlibRoot() {
+  if (!stdlibRootOverride.empty()) {
+    stdlibRoot = stdlibRootOverride;
+    if (holdsStdlib(stdlibRoot)) return;
+  }
   if (std::optional<std::string> root = environmentVariable("SOP_ROOT")) {
     // Always append "/": a root given as "lib/" becomes "lib//", which every host accepts.
     stdlibRoot = *root + "/";
@@ -151,6 +158,10 @@ void findStdlibRoot() {
 }
 
 bool fileExists(const std::string& path) { return canOpenForReading(path); }
+
+bool sourceExists(const std::string& path) {
+  return (sourceOverrides && sourceOverrides->count(path)) || fileExists(path);
+}
 
 std::optional<std::string> readWholeFile(const std::string& path) { return readFileBytes(path); }
 

@@ -31,10 +31,16 @@ void resetSourceFiles();
 // language server checks as they are. Loading and include resolution look here before the
 // disk. Null (the default) for none; the caller keeps the map alive and it outlives resets.
 void setSourceOverrides(const std::unordered_map<std::string, std::string>* texts);
+// A library root that comes before SOP_ROOT (ending with a separator; empty for none): the
+// language server checks an edited 표준/기본.sop as the library itself, not beside another copy.
+// Like the overrides, it belongs to the caller and outlives resets.
+void setStdlibRootOverride(std::string root);
 
 // SOP_ROOT, then the executable's directory, then the current directory; never fails.
 void findStdlibRoot();
 bool fileExists(const std::string& path);
+// A source the compiler can read: an override for the path, or a file that can be opened.
+bool sourceExists(const std::string& path);
 // The file's bytes, or none when it cannot be opened.
 std::optional<std::string> readWholeFile(const std::string& path);
 // What the compiler reads for a source path: its override if it has one, else the file.

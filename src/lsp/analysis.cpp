@@ -109,7 +109,32 @@ Problem problemFromRecord(const Diagnostic& d, const std::string& fallbackPath) 
 }
 }  // namespace
 
-Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts) {
+namespace {
+constexpr std::string_view kLibraryFolder = "표준";
+constexpr std::string_view kLibraryFile = "기본.sop";
+
+// The root whose 표준/기본.sop a library document belongs to, or "".
+std::string libraryRootOf(const std::string& path) {
+  std::string folder = directoryOf(path);
+  if (folder.size() < kLibraryFolder.size() + 1) return "";
+  std::string_view name(folder.data(), folder.size() - 1);
+  if (name.substr(name.size() - kLibraryFolder.size()) != kLibraryFolder) return "";
+  std::string root = folder.substr(0, folder.size() - kLibraryFolder.size() - 1);
+  if (root.empty() || (root.back() != '/' && root.back() != '\\')) return "";
+  bool beside = checkedTexts.count(folder + std::string(kLibraryFile)) ||
+                fileExists(folder + std::string(kLibraryFile));
+  return beside ? root : "";
+}
+}  // namespace
+
+bool allowedCheckOption(const std::string& option) {
+  for (const char* allowed : {"--핫스왑", "--hotswap", "--창", "--gui", "--검사", "--checked"})
+    if (option == allowed) return true;
+  return false;
+}
+
+Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts,
+                 const std::vector<std::string>& options) {
   Analysis result;
   result.path = path;
   result.text = text;
@@ -120,10 +145,14 @@ Analysis analyse(const std::string& path, const std::string& text, const SourceT
   // The driver's own run, stopped after checking; it starts from the compiler's fresh state
   // and leaves the checked program in the tables for the queries.
   setSourceOverrides(&checkedTexts);
+  setStdlibRootOverride(libraryRootOf(path));
+  std::vector<std::string> args{"sopc", path, "--check",
+                                "--최대오류=" + std::to_string(kMaxProblems)};
+  for (const std::string& option : options)
+    if (allowedCheckOption(option)) args.push_back(option);
   DiagnosticRun run;
   try {
-    run = runForDiagnostics(
-        {"sopc", path, "--check", "--최대오류=" + std::to_string(kMaxProblems)});
+    run = runForDiagnostics(args);
   } catch (const std::bad_alloc&) {
     run.exitCode = 2;
     run.standardError = "내부 오류: 메모리가 부족합니다\n";
@@ -132,6 +161,7 @@ Analysis analyse(const std::string& path, const std::string& text, const SourceT
     run.standardError = std::string("내부 오류: ") + failure.what() + "\n";
   }
   setSourceOverrides(nullptr);
+  setStdlibRootOverride("");
 
   for (const Diagnostic& d : run.diagnostics) {
     Problem p = problemFromRecord(d, path);

@@ -43,8 +43,15 @@ using SourceTexts = std::unordered_map<std::string, std::string>;
 // The most errors one check reports (the compiler's --최대오류).
 constexpr int kMaxProblems = 100;
 
-// Checks the document at `path` with `text`; `openTexts` are the other open documents.
-Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts);
+// Checks the document at `path` with `text`; `openTexts` are the other open documents and
+// `options` compiler options for the check (from allowedCheckOption). A document in a 표준/
+// folder beside 기본.sop is checked as the library itself, not beside the compiler's copy.
+Analysis analyse(const std::string& path, const std::string& text, const SourceTexts& openTexts,
+                 const std::vector<std::string>& options = {});
+
+// The options that change what a check accepts (--핫스왑, --창, --검사 and their English
+// names); anything else (a run, a dump, an output file) is not for the editor's checks.
+bool allowedCheckOption(const std::string& option);
 
 // The text of a source file as the last check read it (open document or disk), "" if none.
 const std::string& sourceTextOf(const std::string& path);

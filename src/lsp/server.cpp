@@ -98,6 +98,7 @@ class Server {
   bool shutdown_ = false;
   int exitCode_ = -1;
   int debounceMs_ = kDefaultDebounceMs;
+  std::vector<std::string> options_;  // compiler options for every check
   std::map<std::string, Clock::time_point> pending_;
   std::map<std::string, std::set<std::string>> published_;  // document → URIs with diagnostics
   Analysis current_;
@@ -183,6 +184,12 @@ json Server::request(const std::string& method, const json& params) {
       if (options.is_object() && options.contains("debounceMilliseconds") &&
           options["debounceMilliseconds"].is_number_integer())
         debounceMs_ = std::max(0, options["debounceMilliseconds"].get<int>());
+      if (options.is_object() && options.contains("compilerOptions") &&
+          options["compilerOptions"].is_array()) {
+        for (const json& option : options["compilerOptions"])
+          if (option.is_string() && allowedCheckOption(option.get<std::string>()))
+            options_.push_back(option.get<std::string>());
+      }
     }
     return {{"capabilities",
              {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},
@@ -224,7 +231,7 @@ json Server::request(const std::string& method, const json& params) {
     size_t start = offsetOf(blanked, at.line - 1, 0);
     size_t end = blanked.find('\n', start);
     blanked.erase(start, (end == std::string::npos ? blanked.size() : end) - start);
-    current_ = analyse(real.path, blanked, docs_.textsByPath());
+    current_ = analyse(real.path, blanked, docs_.textsByPath(), options_);
     currentUri_.clear();  // not the document's own text
     if (current_.fileIndex < 0) return json{{"isIncomplete", false}, {"items", json::array()}};
     return completionsAt({current_.fileIndex, at.line, at.column,
@@ -296,7 +303,7 @@ void Server::runDueChecks() {
 void Server::checkAndPublish(const std::string& uri) {
   Document* doc = docs_.find(uri);
   if (!doc) return;
-  current_ = analyse(doc->path, doc->text, docs_.textsByPath());
+  current_ = analyse(doc->path, doc->text, docs_.textsByPath(), options_);
   currentUri_ = uri;
   publish(*doc, current_);
 }
@@ -356,7 +363,7 @@ const Analysis& Server::analysisFor(const std::string& uri) {
   Document* doc = docs_.find(uri);
   if (doc) {
     if (currentUri_ != uri || current_.text != doc->text) {
-      current_ = analyse(doc->path, doc->text, docs_.textsByPath());
+      current_ = analyse(doc->path, doc->text, docs_.textsByPath(), options_);
       currentUri_ = uri;
     }
     return current_;
@@ -364,7 +371,7 @@ const Analysis& Server::analysisFor(const std::string& uri) {
   std::optional<std::string> path = uriToPath(uri);
   std::optional<std::string> text = path ? readSourceText(*path) : std::nullopt;
   if (!text) throw RequestError{kRequestFailed, "열려 있지 않고 읽을 수도 없는 문서입니다: " + uri};
-  current_ = analyse(*path, *text, docs_.textsByPath());
+  current_ = analyse(*path, *text, docs_.textsByPath(), options_);
   currentUri_.clear();
   return current_;
 }

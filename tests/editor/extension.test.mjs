@@ -67,8 +67,11 @@ test('the manifest starts on 솝 files, names its main module and declares the s
 });
 
 test('the configured sopc is started with --lsp; an empty setting means sopc on PATH', async () => {
-  const { serverCommand } = require(path.join(extension, 'server-options.js'));
+  const { serverCommand, initializationOptions } = require(path.join(extension, 'server-options.js'));
   assert.deepEqual(serverCommand({}), { command: 'sopc', args: ['--lsp'] });
+  assert.deepEqual(initializationOptions({ compilerOptions: ['--핫스왑', 3] }),
+                   { compilerOptions: ['--핫스왑'] });
+  assert.deepEqual(initializationOptions({}), { compilerOptions: [] });
   assert.deepEqual(serverCommand({ sopcPath: '  ' }), { command: 'sopc', args: ['--lsp'] });
   assert.ok(process.env.SOPC, 'SOPC must name the built compiler');
   const { command, args } = serverCommand({ sopcPath: ` ${process.env.SOPC} ` });

@@ -128,9 +128,12 @@ class Server(unittest.TestCase):
             "line": start["line"], "character": start["character"] + 3}})
         self.assertEqual(second["severity"], 1)
         self.assertEqual(second["code"], first["code"])
-        # Two quick edits: the debounced check sees the last text only.
-        self.change(uri, broken.replace("없는것", "없는것2"), 2)
-        self.change(uri, PROGRAM, 3)
+        # Two edits in one burst: the debounced check sees the last text only.
+        self.client.send_raw(b"".join(self.client.frame({
+            "jsonrpc": "2.0", "method": "textDocument/didChange",
+            "params": {"textDocument": {"uri": uri, "version": version},
+                       "contentChanges": [{"text": text}]}})
+            for version, text in [(2, broken.replace("없는것", "없는것2")), (3, PROGRAM)]))
         published = self.client.diagnostics(uri)
         self.assertEqual(published, {"uri": uri, "version": 3, "diagnostics": []})
 
@@ -161,6 +164,18 @@ class Server(unittest.TestCase):
         self.change(main, '포함 "부품.sop"\n포함 "새것.sop"\n[시작하기]는 { 정수 v = 부품값 + 새값. }\n', 3)
         self.assertEqual(self.client.diagnostics(part)["diagnostics"], [alone])
         self.assertEqual(self.client.diagnostics(main)["diagnostics"], [])
+
+    def test_the_library_itself_is_checked_as_the_library(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        library = open(os.path.join(root, "표준", "기본.sop"), encoding="utf-8").read()
+        os.makedirs(self.path("표준"))
+        uri = self.open(os.path.join("표준", "기본.sop"), library)
+        # Not beside the compiler's own copy, which would declare everything twice.
+        self.assertEqual(self.client.diagnostics(uri)["diagnostics"], [])
+        self.change(uri, library + "\n[__솝_끝값]는 -> 정수 { 반환 없는값. }\n", 2)
+        [d] = self.client.diagnostics(uri)["diagnostics"]
+        self.assertEqual(d["message"], "선언되지 않은 이름입니다: '없는값'")
+        self.assertEqual(d["range"]["start"]["line"], library.count("\n") + 1)
 
     # --- hover --------------------------------------------------------------------------
 
@@ -314,6 +329,29 @@ class Server(unittest.TestCase):
         c.notify("textDocument/didOpen", {"textDocument": {"uri": 3}})  # dropped, no answer
         uri = self.open("a.sop", PROGRAM)
         self.assertEqual(self.client.diagnostics(uri)["diagnostics"], [])
+
+
+class CompilerOptions(unittest.TestCase):
+    def test_options_from_the_editor_reach_every_check(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        program = open(os.path.join(root, "examples", "핫스왑.sop"), encoding="utf-8").read()
+        folder = tempfile.mkdtemp(prefix="sop-lsp-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        uri = uri_of(os.path.join(folder, "핫스왑.sop"))
+        found = []
+        # --실행 would run the program: only options that change what a check accepts count.
+        for options in [["--실행"], ["--실행", "--핫스왑"]]:
+            c = Client(command(), env=dict(os.environ, WINEDEBUG="-all"))
+            c.request("initialize", {"capabilities": {}, "initializationOptions": {
+                "debounceMilliseconds": 0, "compilerOptions": options}})
+            c.notify("textDocument/didOpen", {"textDocument": {
+                "uri": uri, "languageId": "sop", "version": 1, "text": program}})
+            found.append([d["message"] for d in c.diagnostics(uri)["diagnostics"]])
+            c.request("shutdown", None)
+            c.notify("exit", None)
+            self.assertEqual(c.close(), 0)
+        self.assertEqual(found[0], ["교체는 --핫스왑 빌드에서만 쓸 수 있습니다 (함수 테이블이 그때만 있습니다)"])
+        self.assertEqual(found[1], [])
 
 
 class Lifecycle(unittest.TestCase):
