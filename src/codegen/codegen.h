@@ -61,6 +61,7 @@ struct LocalFacts {
   int localIntReg = -1;
   int localXmmReg = -1;
   bool promotable = false;
+  bool holdsAddress = false;  // an aggregate parameter: its slot holds the caller's copy's address
   int64_t localCandIndex = -1;
   int64_t frameOffset = 0;  // rbp-relative
 };

@@ -92,7 +92,12 @@ void findPromotableLocals(const IrFunction& fn) {
   for (int64_t k = 0; k < static_cast<int64_t>(fn.locals.size()); k++) {
     SymbolId s = fn.locals[k];
     bool variadicParam = fn.isVariadic && k < fn.paramCount;
-    localFacts(s).promotable = hasRegisterKind(symbolAt(s).type) && !variadicParam;
+    TypeId type = symbolAt(s).type;
+    // A struct, array, slice or result parameter arrives as the address of the caller's copy:
+    // its home slot holds that address, which may live in a register like any reference.
+    bool byAddress = k < fn.paramCount && (kindOf(type) == TypeKind::Array || isAggregate(type));
+    localFacts(s).holdsAddress = byAddress;
+    localFacts(s).promotable = (hasRegisterKind(type) || byAddress) && !variadicParam;
   }
   for (const IrInstr& p : fn.instrs) {
     if (p.op != IrOp::지역주소 || p.dest < 0) continue;
@@ -106,7 +111,11 @@ void findPromotableLocals(const IrFunction& fn) {
     SymbolId s = tempFacts(r.a).foldedLocal;
     if (s < 0 || !localFacts(s).promotable) continue;
     TypeId access = r.op == IrOp::저장 ? r.type : typeOfTemp(r.dest);
-    if (access < 0 || !typesEqual(access, symbolAt(s).type)) localFacts(s).promotable = false;
+    TypeId type = symbolAt(s).type;
+    bool same = access >= 0 && (localFacts(s).holdsAddress
+                                    ? isReference(access) && typesEqual(typeAt(access).elem, type)
+                                    : typesEqual(access, type));
+    if (!same) localFacts(s).promotable = false;
   }
 }
 
