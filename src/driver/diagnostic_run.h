@@ -1,9 +1,8 @@
 // The compiler run in-process for tools that want the diagnostic records rather than the
 // text on standard error (the language server, tests).
 //
-// For unsaved editor texts, the one place where source bytes are read is readWholeFile in
-// driver/source_files.cpp: an override of a file's text belongs there (the language server
-// provides it), so that includes and the standard library are read the same way.
+// Unsaved editor texts are given with setSourceOverrides (driver/source_files.h): every source
+// the run reads, includes and the standard library too, comes from there before the disk.
 #pragma once
 #include <string>
 #include <vector>
