@@ -5,6 +5,7 @@ URIs (file:///z%3A/...), as VS Code on Windows sends them.
 """
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -250,7 +251,16 @@ class Server(unittest.TestCase):
         self.assertEqual(starts, want)
         without = self.ask("textDocument/references", uri, position(PROGRAM, "더하다"),
                            context={"includeDeclaration": False})
-        self.assertEqual(len(without), 2)
+        # The same calls as the compiler's call index, at the same lines.
+        with open(self.path("a.sop"), "w", encoding="utf-8") as f:
+            f.write(PROGRAM)
+        dumped = subprocess.run(command()[:-1] + [self.path("a.sop"), "--dump-calls"],
+                                capture_output=True, text=True, encoding="utf-8",
+                                env=dict(os.environ, WINEDEBUG="-all"), check=True).stdout
+        calls = sorted(int(line.split()[1].split(":")[1]) - 1 for line in dumped.splitlines()
+                       if line.startswith("호출 a.sop:") and line.endswith("-> 더하기"))
+        self.assertEqual(sorted(l["range"]["start"]["line"] for l in without), calls)
+        self.assertEqual(len(calls), 2)
 
     def test_references_of_a_field_cover_both_member_forms(self):
         uri = self.open("a.sop", PROGRAM)
