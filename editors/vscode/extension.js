@@ -21,8 +21,10 @@ function settings() {
 async function start(context) {
   const current = settings();
   if (!current.enabled) return;
-  const { command, args } = serverCommand(current);
-  const server = { command, args, transport: TransportKind.stdio };
+  const folders = vscode.workspace.workspaceFolders;
+  const root = folders && folders.length > 0 ? folders[0].uri.fsPath : undefined;
+  const { command, args } = serverCommand(current, root);
+  const server = { command, args, transport: TransportKind.stdio, options: { cwd: root } };
   client = new LanguageClient('sop', '솝 언어 서버 (sopc)', { run: server, debug: server }, {
     documentSelector: [{ scheme: 'file', language: 'sop' }],
     initializationOptions: initializationOptions(current),

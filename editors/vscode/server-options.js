@@ -2,12 +2,20 @@
 // can check it with plain Node.
 'use strict';
 
+const path = require('path');
+
 const DEFAULT_SOPC = 'sopc';
 
-// The command line of the server from the extension's settings ({ sopcPath }).
-function serverCommand(settings) {
+// The command line of the server from the extension's settings ({ sopcPath }). A bare name is
+// looked up on PATH; a relative path (build/sopc) is taken from the workspace folder.
+function serverCommand(settings, workspaceFolder) {
   const configured = settings && typeof settings.sopcPath === 'string' ? settings.sopcPath.trim() : '';
-  return { command: configured || DEFAULT_SOPC, args: ['--lsp'] };
+  let command = configured || DEFAULT_SOPC;
+  const hasFolder = command.includes('/') || command.includes('\\');
+  if (hasFolder && !path.isAbsolute(command) && workspaceFolder) {
+    command = path.resolve(workspaceFolder, command);
+  }
+  return { command, args: ['--lsp'] };
 }
 
 // What the server is told when it starts: the compiler options for its checks.

@@ -62,7 +62,11 @@ test('the manifest starts on 솝 files, names its main module and declares the s
   assert.equal(manifest.contributes.configuration.properties['sop.sopcPath'].default, 'sopc');
   assert.ok(manifest.repository.url && manifest.license === 'MIT');
   assert.ok(manifest.contributes.problemMatchers.some((m) => m.name === 'sopc'));
-  // The client library resolves from the extension's folder, as VS Code loads it.
+  // The code parses (it needs VS Code's own module to run), and the client library resolves
+  // from the extension's folder, as VS Code loads it.
+  const parsed = spawnSync(process.execPath, ['--check', path.join(extension, manifest.main)],
+                           { encoding: 'utf8' });
+  assert.equal(parsed.status, 0, parsed.stderr);
   assert.ok(require.resolve('vscode-languageclient/node', { paths: [extension] }));
 });
 
@@ -73,6 +77,10 @@ test('the configured sopc is started with --lsp; an empty setting means sopc on 
                    { compilerOptions: ['--핫스왑'] });
   assert.deepEqual(initializationOptions({}), { compilerOptions: [] });
   assert.deepEqual(serverCommand({ sopcPath: '  ' }), { command: 'sopc', args: ['--lsp'] });
+  assert.deepEqual(serverCommand({ sopcPath: 'build/sopc' }, '/w'),
+                   { command: path.resolve('/w', 'build/sopc'), args: ['--lsp'] });
+  assert.equal(serverCommand({ sopcPath: '/opt/sopc' }, '/w').command, '/opt/sopc');
+  assert.equal(serverCommand({ sopcPath: 'sopc' }, '/w').command, 'sopc');
   assert.ok(process.env.SOPC, 'SOPC must name the built compiler');
   const { command, args } = serverCommand({ sopcPath: ` ${process.env.SOPC} ` });
   const server = spawn(command, args, { stdio: ['pipe', 'pipe', 'inherit'] });
