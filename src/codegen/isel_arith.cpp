@@ -1,5 +1,6 @@
 // Selection of 이항 (two-operand arithmetic) and 비교 (comparisons, fused with the branch
 // that follows when the flags can be handed over).
+#include <climits>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -36,6 +37,13 @@ void selectFloatBinary(const IrInstr& in) {
 
 void binaryWithImmediate(const IrInstr& in, int d) {
   int64_t k = tempFacts(in.b).immValue;
+  // Three-address forms when a is in another register already: no copy first.
+  int ra = tempReg(in.a);
+  if (ra >= 0 && ra != d) {
+    if (is(in.name, "add")) return leaMem(d, ra, k);
+    if (is(in.name, "sub") && k != INT32_MIN) return leaMem(d, ra, -k);
+    if (is(in.name, "mul")) return imulRegImm(d, ra, k);
+  }
   loadTempInto(d, in.a);
   if (is(in.name, "mul"))
     imulRegImm(d, d, k);
@@ -48,6 +56,11 @@ void binaryWithImmediate(const IrInstr& in, int d) {
 // add, sub, and, or, xor, mul with b in a register; returns where the result is.
 int binaryWithRegister(const IrInstr& in, int d) {
   int g = loadTemp(in.b, rcx);
+  int ra = tempReg(in.a);
+  if (is(in.name, "add") && ra >= 0 && ra != d && g != d) {
+    leaMemSib(d, ra, g, 1, 0);
+    return d;
+  }
   // Loading a into d must not destroy b.
   if (d != rax && d == g) d = rax;
   if (d == rax && g == rax && tempReg(in.a) != rax) {

@@ -294,7 +294,43 @@ TEST_F(Isel, AccumulatorDoesNotCrossLabels) {
   std::string code = generate(f);
   EXPECT_FALSE(tempFacts(v).accTemp);
   ASSERT_GE(tempFacts(v).tempIntReg, 0);
-  EXPECT_NE(code.find("mov rax, r10\nadd rax, 3\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("lea rax, [r10 + 3]\n"), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace sop::testing
+
+namespace sop::testing {
+namespace {
+
+class ThreeAddress : public CodegenTest {};
+
+// An operand already in a register is not copied before add, sub or mul: lea and the
+// three-operand imul write the result elsewhere. sub of -2^31 has no lea form (its negation
+// does not fit).
+TEST_F(ThreeAddress, LeaAndImulLeaveTheOperandInPlace) {
+  struct Case {
+    const char* op;
+    int64_t k;  // the immediate, or 0 for a register operand
+    const char* code;
+  };
+  const Case cases[] = {
+      {"add", 5, "lea rax, [r10 + 5]\n"},
+      {"sub", 7, "lea rax, [r10 - 7]\n"},
+      {"mul", 9, "imul rax, r10, 9\n"},
+      {"add", 0, "lea rax, [r10 + r11]\n"},
+      {"sub", INT32_MIN, "mov rax, r10\nsub rax, -2147483648\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.k));
+    int64_t f = begin(saveText("세주소" + std::to_string(n++)), {kInteger, kInteger}, kInteger);
+    Temp b = c.k != 0 ? emitConst(kInteger, c.k) : param(1);
+    emitReturn(emitBinary(kInteger, c.op, param(0), b));
+    end();
+    std::string code = generate(f);
+    EXPECT_NE(code.find(c.code), std::string::npos) << code;
+  }
 }
 
 }  // namespace

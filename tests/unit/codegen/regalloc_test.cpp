@@ -114,7 +114,7 @@ TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   emitReturn(emitBinary(kInteger, "add", param(0), emitConst(kInteger, 5)));
   end();
   std::string code = generate(f);
-  EXPECT_NE(code.find("mov r10, rcx\nmov rax, r10\nadd rax, 5\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("mov r10, rcx\nlea rax, [r10 + 5]\n"), std::string::npos) << code;
 
   int64_t g = begin("빼기", {kInteger}, kInteger);
   Temp five = emitConst(kInteger, 5);
