@@ -7,6 +7,7 @@
 #include "lexer/char_classes.h"
 #include "lexer/diagnostic_render.h"
 #include "lexer/lexer.h"
+#include "lexer/token.h"
 #include "platform/fresh_start.h"
 #include "platform/platform.h"
 
@@ -104,8 +105,8 @@ bool isWordByte(std::string_view line, size_t i) {
 }
 
 // Bytes of the token that starts at byte `i` of `line`, read the way the lexer reads it,
-// roughly: a quoted literal to its closing quote, a word or a number to its end, a two- or
-// three-byte operator, otherwise one character.
+// roughly: a quoted literal to its closing quote, a word or a number to its end, a
+// punctuator of the lexer's table, otherwise one character.
 size_t tokenBytesAt(std::string_view line, size_t i) {
   if (i >= line.size()) return 0;
   char first = line[i];
@@ -127,12 +128,10 @@ size_t tokenBytesAt(std::string_view line, size_t i) {
     }
     return j - i;
   }
-  static constexpr std::string_view kLongOperators[] = {"...", "->", "==", "!=", "<=", ">=",
-                                                        "&&", "||", "+=", "-=", "*=", "/=",
-                                                        "%=", "<<", ">>", "++", "--"};
-  for (std::string_view op : kLongOperators) {
-    if (line.substr(i, op.size()) == op) return op.size();
-  }
+  // A punctuator of the lexer's table; the bytes are copied because the matcher reads three.
+  char bytes[4] = {};
+  line.substr(i, 3).copy(bytes, 3);
+  if (int64_t p = matchPunctuator(bytes); p >= 0) return punctuatorTable[p].size();
   return static_cast<size_t>(sequenceLength(line, i));
 }
 
