@@ -109,10 +109,24 @@ void popScope() {
   scopeStack.scopes[static_cast<size_t>(--scopeStack.depth)].clear();
 }
 
+// The place where an earlier symbol was declared, as a related place of the next report.
+void pointAtDeclaration(SymbolId earlier) {
+  NodeId decl = symbolAt(earlier).declNode;
+  const std::vector<std::string>& files = sourceFilePaths();
+  if (decl < 0) return;
+  const Node& n = node(decl);
+  if (n.fileIndex < 0 || n.fileIndex >= static_cast<int64_t>(files.size())) return;
+  addRelatedToNextReport(
+      {placeAt(files[static_cast<size_t>(n.fileIndex)], n.line, n.column), "처음 선언한 곳"});
+}
+
 void declare(const char* name, SymbolId symbol, NodeId at) {
   if (scopeStack.depth == 0) internalError("열린 범위가 없습니다");
   Scope& inner = scopeStack.scopes[static_cast<size_t>(scopeStack.depth - 1)];
-  if (!inner.emplace(name, symbol).second) errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);
+  auto [bound, added] = inner.emplace(name, symbol);
+  if (added) return;
+  pointAtDeclaration(bound->second);
+  errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);
 }
 
 SymbolId lookup(const char* name) {
