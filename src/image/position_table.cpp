@@ -7,6 +7,7 @@
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
 #include "image/pe_writer.h"
+#include "lexer/diagnostics.h"
 #include "parser/node.h"
 #include "platform/settings.h"
 
@@ -15,8 +16,8 @@ namespace sop {
 namespace {
 
 constexpr uint32_t kMagic = 0x4C504F53;  // "SOPL"
-constexpr int64_t kHeaderSize = 32;
-constexpr int64_t kFunctionRecordSize = 16;
+constexpr int64_t kHeaderSize = 40;
+constexpr int64_t kFunctionRecordSize = 8;
 
 void putUleb(ByteBuf& buf, uint64_t v) {
   do {
@@ -35,13 +36,6 @@ void putSleb(ByteBuf& buf, int64_t v) {
     if (done) return;
   }
 }
-
-// Names go after everything else; their offsets are known only then, so the fields that
-// hold them are patched.
-struct NamePatch {
-  int64_t field;
-  const char* text;
-};
 
 }  // namespace
 
@@ -69,32 +63,43 @@ ByteBuf buildPositionTable() {
   if (functions.empty()) return table;
   int64_t fileCount = static_cast<int64_t>(sourceFilePaths().size());
   int64_t functionCount = static_cast<int64_t>(functions.size());
-  int64_t fileTable = kHeaderSize + kFunctionRecordSize * functionCount;
-  std::vector<NamePatch> names;
+  // Every prologue begins the same way; the table says how once.
+  const CodeFunction& first = functions.front();
+  for (const CodeFunction& f : functions)
+    if (f.rbpPushed != first.rbpPushed || f.frameReady != first.frameReady)
+      internalError("머리말의 모양이 함수마다 다릅니다: %s", f.name ? f.name : "");
 
   putU32(table, kMagic);
   putU32(table, static_cast<uint64_t>(functionCount));
   putU32(table, static_cast<uint64_t>(fileCount));
-  putU32(table, static_cast<uint64_t>(fileTable));
+  putU32(table, static_cast<uint64_t>(kHeaderSize + kFunctionRecordSize * functionCount));
   putU64(table, imageBase + textRva);
   putU64(table, imageBase + textRva + static_cast<uint64_t>(codeLength()));
+  putU32(table, static_cast<uint64_t>(first.rbpPushed));
+  putU32(table, static_cast<uint64_t>(first.frameReady));
   for (const CodeFunction& f : functions) {
     putU32(table, static_cast<uint64_t>(f.start));
-    putU32(table, static_cast<uint64_t>(f.end));
-    names.push_back({table.length, f.name ? f.name : ""});
-    putU32(table, 0);
     putU32(table, 0);  // lines offset, filled below
   }
+  // The names, then the lines, which refer to the names by offset.
+  int64_t fileTable = table.length;
+  putZeros(table, 4 * fileCount);
   for (int64_t i = 0; i < fileCount; i++) {
-    names.push_back({table.length, positionFileName(i)});
-    putU32(table, 0);
+    patchU32(table, fileTable + 4 * i, static_cast<uint64_t>(table.length));
+    const char* name = positionFileName(i);
+    putBytes(table, name, static_cast<int64_t>(std::strlen(name)) + 1);
+  }
+  std::vector<int64_t> nameOffsets;
+  for (const CodeFunction& f : functions) {
+    const char* name = f.name ? f.name : "";
+    nameOffsets.push_back(table.length);
+    putBytes(table, name, static_cast<int64_t>(std::strlen(name)) + 1);
   }
   for (int64_t k = 0; k < functionCount; k++) {
     const CodeFunction& f = functions[k];
-    patchU32(table, kHeaderSize + kFunctionRecordSize * k + 12, static_cast<uint64_t>(table.length));
+    patchU32(table, kHeaderSize + kFunctionRecordSize * k + 4, static_cast<uint64_t>(table.length));
+    putUleb(table, static_cast<uint64_t>(nameOffsets[k]));
     putUleb(table, static_cast<uint64_t>(f.fileIndex + 1));
-    putUleb(table, static_cast<uint64_t>(f.rbpPushed));
-    putUleb(table, static_cast<uint64_t>(f.frameReady));
     putUleb(table, static_cast<uint64_t>(f.lineCount));
     int64_t offset = f.start;
     int64_t line = 0;
@@ -106,10 +111,6 @@ ByteBuf buildPositionTable() {
       offset = entry.offset;
       line = entry.line;
     }
-  }
-  for (const NamePatch& name : names) {
-    patchU32(table, name.field, static_cast<uint64_t>(table.length));
-    putBytes(table, name.text, static_cast<int64_t>(std::strlen(name.text)) + 1);
   }
   return table;
 }

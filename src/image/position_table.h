@@ -11,15 +11,18 @@
 //   12  u32  offset of the file table
 //   16  u64  address of the first byte of .text
 //   24  u64  address just past the last byte of .text
-//   32  n function records of 16 bytes, in code order:
-//         u32 start, u32 end (from the first byte of .text), u32 name offset, u32 lines offset
+//   32  u32  code offset just after `push rbp` in every prologue, and
+//   36  u32  the one after `mov rbp, rsp`: a stack walk that stops in between finds the
+//            return address on top of the stack
+//   40  n function records of 8 bytes, in code order: u32 start (from the first byte of
+//       .text; a function ends where the next begins, the last at the end of .text) and
+//       u32 offset of its lines
 //   ..  the file table: m u32 name offsets
-//   ..  per function, its lines: ULEB file index + 1 (0: none), ULEB code offset just after
-//       `push rbp` and ULEB code offset after `mov rbp, rsp` (both from the function's start,
-//       0 without a frame pointer; a stack walk that stops in between finds the return address
-//       on top of the stack), ULEB entry count, then per entry ULEB code delta (from the function's start, then from the previous entry),
-//       SLEB line delta (from 0, then from the previous entry) and ULEB column
-//   ..  names, each NUL-terminated UTF-8
+//   ..  names, each NUL-terminated UTF-8: the files', then the functions'
+//   ..  per function, its lines: ULEB offset of its name, ULEB file index + 1 (0: none),
+//       ULEB entry count, then per entry ULEB code delta (from the function's start, then
+//       from the previous entry), SLEB line delta (from 0, then from the previous entry) and
+//       ULEB column
 //
 // An address belongs to the last entry whose code offset is not above it.
 #pragma once

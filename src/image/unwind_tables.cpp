@@ -1,5 +1,7 @@
 #include "image/unwind_tables.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "codegen/codegen.h"
@@ -106,6 +108,9 @@ void putUnwindInfo(ByteBuf& xdata, const Chunk& c, const Chunk* parent, int64_t 
 
 UnwindTables buildUnwindTables(int64_t xdataRva) {
   UnwindTables tables{newByteBuf(), newByteBuf()};
+  // Functions whose prologues look the same share one record (most frames differ only in
+  // their size, and many not even in that); chained records name their parent and stay apart.
+  std::unordered_map<std::string, int64_t> shared;
   int64_t step = 0;
   int64_t stepCount = static_cast<int64_t>(prologueSteps.size());
   for (int64_t f = 0; f < static_cast<int64_t>(frameRecords.size()); f++) {
@@ -116,8 +121,18 @@ UnwindTables buildUnwindTables(int64_t xdataRva) {
     std::vector<Chunk> chunks = chunksOf(frame, first, step - first);
     int64_t previousInfo = 0;
     for (size_t k = 0; k < chunks.size(); k++) {
-      int64_t info = xdataRva + tables.xdata.length;
-      putUnwindInfo(tables.xdata, chunks[k], k > 0 ? &chunks[k - 1] : nullptr, previousInfo);
+      ByteBuf record = newByteBuf();
+      putUnwindInfo(record, chunks[k], k > 0 ? &chunks[k - 1] : nullptr, previousInfo);
+      std::string bytes(reinterpret_cast<const char*>(record.data), static_cast<size_t>(record.length));
+      int64_t info;
+      auto found = k == 0 ? shared.find(bytes) : shared.end();
+      if (found != shared.end()) {
+        info = found->second;
+      } else {
+        info = xdataRva + tables.xdata.length;
+        putBytes(tables.xdata, record.data, record.length);
+        if (k == 0) shared.emplace(std::move(bytes), info);
+      }
       putU32(tables.pdata, static_cast<uint64_t>(textRva + chunks[k].begin));
       putU32(tables.pdata, static_cast<uint64_t>(textRva + chunks[k].end));
       putU32(tables.pdata, static_cast<uint64_t>(info));

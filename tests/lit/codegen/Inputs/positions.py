@@ -36,21 +36,20 @@ def text_at(table, offset):
 
 def main():
     table = sections(open(sys.argv[1], "rb").read())[".srcmap"]
-    magic, functions, files, file_table, text_start, text_end = struct.unpack_from("<IIIIQQ", table)
+    magic, functions, files, file_table, text_start, text_end, pushed, ready = struct.unpack_from(
+        "<IIIIQQII", table)
     assert magic == 0x4C504F53, hex(magic)
     assert text_start == 0x140001000 and text_end > text_start
+    assert 0 < pushed < ready, (pushed, ready)
     names = [text_at(table, struct.unpack_from("<I", table, file_table + 4 * i)[0])
              for i in range(files)]
-    previous_end = 0
-    for k in range(functions):
-        start, end, name, lines = struct.unpack_from("<IIII", table, 32 + 16 * k)
-        assert previous_end <= start <= end <= text_end - text_start, (k, start, end)
-        previous_end = end
+    starts = [struct.unpack_from("<II", table, 40 + 8 * k) for k in range(functions)]
+    for k, (start, lines) in enumerate(starts):
+        end = starts[k + 1][0] if k + 1 < functions else text_end - text_start
+        assert start < end, (k, start, end)
+        name, p = leb(table, lines, False)
         function = text_at(table, name)
-        file, p = leb(table, lines, False)
-        pushed, p = leb(table, p, False)
-        ready, p = leb(table, p, False)
-        assert 0 < pushed < ready < end - start, (function, pushed, ready)
+        file, p = leb(table, p, False)
         count, p = leb(table, p, False)
         offset, line = start, 0
         for _ in range(count):
