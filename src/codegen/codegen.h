@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "codegen/registers.h"
@@ -104,6 +106,7 @@ struct CodegenState {
   Temp pendingCcTemp = -1;
   int64_t copyLoopCounter = 0;
   AddrMode addr;
+  std::unordered_map<std::string_view, int64_t> labelIndex;  // label -> instruction, on demand
 };
 
 extern CodegenState codegenState;

@@ -46,6 +46,7 @@ void beginCodegenFunction(const IrFunction& fn) {
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = -1;
   cg.copyLoopCounter = 0;
+  cg.labelIndex.clear();
   cg.addr = AddrMode();
 }
 

@@ -58,7 +58,53 @@ const char* invertedCondition(const char* cc) {
   return "e";
 }
 
+void selectBranch(const IrInstr& in, int64_t index);
+
+// The instruction that label `name` marks, or -1.
+int64_t labelIndex(const char* name) {
+  if (!name) return -1;
+  const std::vector<IrInstr>& instrs = cg().fn->instrs;
+  if (cg().labelIndex.empty())
+    for (int64_t k = 0; k < static_cast<int64_t>(instrs.size()); k++)
+      if (instrs[k].op == IrOp::라벨 && instrs[k].name) cg().labelIndex.emplace(instrs[k].name, k);
+  auto found = cg().labelIndex.find(name);
+  return found == cg().labelIndex.end() ? -1 : found->second;
+}
+
+// The 분기 ending the loop test that starts at label index `head`, when that test may be
+// emitted a second time at the bottom of the loop: a few loads, constants and comparisons
+// whose values are all folded, named in place or handed over in rax and the flags, so that
+// emitting them again writes no register or slot that holds anything else. -1 otherwise.
+int64_t repeatableTest(int64_t head) {
+  constexpr int64_t kMaxTest = 8;
+  const std::vector<IrInstr>& instrs = cg().fn->instrs;
+  for (int64_t j = head + 1; j < static_cast<int64_t>(instrs.size()) && j <= head + kMaxTest; j++) {
+    const IrInstr& in = instrs[j];
+    switch (in.op) {
+      case IrOp::분기:
+        return in.a >= 0 && !isCandidate(in.a) ? j : -1;
+      case IrOp::적재: case IrOp::상수: case IrOp::지역주소: case IrOp::비교:
+        if (in.dest < 0 || isCandidate(in.dest)) return -1;
+        if (in.op == IrOp::비교 && in.name && in.name[0] == 'f') return -1;
+        break;
+      default:
+        return -1;
+    }
+  }
+  return -1;
+}
+
+// A jump back to a loop test repeats the test instead (when it is small and repeatable), so
+// each iteration ends in one conditional branch back to the body.
 void selectJump(const IrInstr& in, int64_t index) {
+  int64_t head = labelIndex(in.name);
+  int64_t test = head >= 0 && head < index ? repeatableTest(head) : -1;
+  if (test >= 0) {
+    cg().raxTemp = -1;
+    for (int64_t j = head + 1; j < test; j++) selectInstruction(j);
+    selectBranch(instrAt(test), index);
+    return;
+  }
   if (!labelFollows(index, in.name)) jmpLabel(in.name);
   cg().raxTemp = -1;
 }

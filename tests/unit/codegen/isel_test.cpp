@@ -335,3 +335,34 @@ TEST_F(ThreeAddress, LeaAndImulLeaveTheOperandInPlace) {
 
 }  // namespace
 }  // namespace sop::testing
+
+namespace sop::testing {
+namespace {
+
+class LoopLayout : public CodegenTest {};
+
+// A loop whose test reads locals in registers ends each iteration with the test repeated and
+// one conditional branch back to the body; only the entry runs the test at the top.
+TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
+  int64_t f = begin("세기", {kInteger}, kInteger);
+  SymbolId i = local("i", kInteger);
+  storeLocal(i, emitConst(kInteger, 0));
+  const char* head = newLabel("반복");
+  const char* body = newLabel("몸");
+  const char* done = newLabel("끝");
+  emitLabel(head);
+  emitBranch(emitCompare("lt", loadLocal(i), param(0), kInteger), body, done);
+  emitLabel(body);
+  storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
+  emitJump(head);
+  emitLabel(done);
+  emitReturn(loadLocal(i));
+  end();
+  std::string code = generate(f);
+  EXPECT_NE(code.find("cmp r11, r10\njge"), std::string::npos) << code;            // entry
+  EXPECT_NE(code.find("add r11, 1\ncmp r11, r10\njl"), std::string::npos) << code;  // bottom
+  EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace sop::testing
