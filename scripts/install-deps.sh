@@ -5,7 +5,7 @@
 #   run    also Wine, to run the executables it writes
 #   test   also the unit and end-to-end tests, the Windows cross build, Wine, strace (to
 #          stop the compiler while it writes its output), the Unicode data of the width
-#          table and tmux for the terminal test (default)
+#          table, tmux for the terminal test and clang-format for the format check (default)
 #   bench  also the compilers that bench/compile measures sopc against (tcc, gcc)
 set -euo pipefail
 
@@ -19,7 +19,8 @@ if [ "$what" = bench ]; then
 fi
 if [ "$what" = test ]; then
   packages+=(python3 libgtest-dev llvm-14 llvm-14-tools clang-14 libclang-rt-14-dev
-             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace unicode-data tmux gdb)
+             g++-mingw-w64-x86-64 wine wine64 nodejs npm strace unicode-data tmux gdb
+             clang-format-14)
 fi
 
 missing=()
