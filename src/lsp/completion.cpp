@@ -1,6 +1,8 @@
 // Completion: the names in scope at the cursor, the fields of the value before 의 or ->, and
 // for every function both its call name (더하기) and the verb that names it (더하다). Typed
 // Hangul is matched letter by letter (see jamo.h), so 더ㅎ offers 더하기 and 더하다.
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "checker/generics.h"
 #include "checker/types.h"
 #include "driver/source_files.h"
+#include "lsp/analysis.h"
 #include "lsp/jamo.h"
 #include "lsp/requests.h"
 #include "lsp/text_positions.h"
@@ -63,20 +66,126 @@ SymbolId enclosingFunction(int64_t fileIndex, int64_t line) {
   return found == kNoNode ? kNoSymbol : node(found).symbol;
 }
 
-bool before(NodeId decl, int64_t line, int64_t column) {
-  const Node& d = node(decl);
-  return d.line < line || (d.line == line && d.column < column);
+// A position in a file, ordered by line, then column.
+struct Pos {
+  int64_t line;
+  int64_t column;
+  auto operator<=>(const Pos&) const = default;
+};
+constexpr Pos kFileEnd{INT64_MAX, 0};
+
+Pos posOf(NodeId n) { return {node(n).line, node(n).column}; }
+
+// The kinds that hold blocks; expressions hold no declarations and are not entered.
+bool holdsBlocks(NodeKind kind) {
+  return kind == NodeKind::Block || kind == NodeKind::If || kind == NodeKind::While ||
+         kind == NodeKind::For || kind == NodeKind::DoWhile || kind == NodeKind::Switch ||
+         kind == NodeKind::Item;
 }
 
-// The parameters and the locals declared above the cursor, innermost first.
-std::vector<SymbolId> localsInScope(SymbolId f, int64_t line, int64_t column) {
+std::vector<NodeId> childrenInOrder(NodeId id) {
+  const Node& n = node(id);
+  std::vector<NodeId> kids;
+  for (NodeId c : {n.child1, n.child2, n.child3, n.child4})
+    if (c != kNoNode) kids.push_back(c);
+  for (int64_t i = 0; i < n.listCount; ++i) kids.push_back(childAt(n.listStart, i));
+  for (int64_t i = 0; i < n.list2Count; ++i) kids.push_back(childAt(n.list2Start, i));
+  std::stable_sort(kids.begin(), kids.end(), [](NodeId a, NodeId b) { return posOf(a) < posOf(b); });
+  return kids;
+}
+
+// Just past the '}' that closes the block opening at its '{' (or the file's end): strings,
+// character literals and (nested) comments are skipped, as the lexer reads them.
+Pos blockEnd(NodeId block) {
+  const Node& b = node(block);
+  std::string_view text = sourceTextOf(pathOfFile(b.fileIndex));
+  size_t at = 0;
+  for (int64_t l = 1; l < b.line && at < text.size(); ++l) {
+    size_t newline = text.find('\n', at);
+    at = newline == std::string_view::npos ? text.size() : newline + 1;
+  }
+  std::string_view rest = text.substr(at);
+  at += byteOffset(rest.substr(0, rest.find('\n')), b.column);
+  Pos here{b.line, b.column};
+  int64_t depth = 0, comments = 0;
+  auto step = [&](size_t n) {
+    if (text[at] == '\n') {
+      ++here.line;
+      here.column = 1;
+    } else {
+      ++here.column;
+    }
+    at += n;
+  };
+  while (at < text.size()) {
+    char c = text[at];
+    bool pair = at + 1 < text.size();
+    if (c == '(' && pair && text[at + 1] == '*') {
+      ++comments;
+      step(1);
+      step(1);
+    } else if (comments > 0) {
+      if (c == '*' && pair && text[at + 1] == ')') {
+        --comments;
+        step(1);
+      }
+      step(sequenceLength(static_cast<unsigned char>(text[at])));
+    } else if (c == '"' || c == '\'') {
+      step(1);
+      while (at < text.size() && text[at] != c) {
+        if (text[at] == '\\' && at + 1 < text.size()) step(1);
+        step(sequenceLength(static_cast<unsigned char>(text[at])));
+      }
+      if (at < text.size()) step(1);
+    } else {
+      if (c == '{') ++depth;
+      if (c == '}' && --depth == 0) return Pos{here.line, here.column + 1};
+      step(sequenceLength(static_cast<unsigned char>(c)));
+    }
+  }
+  return kFileEnd;
+}
+
+bool inside(Pos cursor, Pos start, Pos end) { return start <= cursor && cursor < end; }
+
+// Adds the local declarations visible at `cursor` inside `id`, which reaches up to `end`. A
+// block reaches to its '}'; another statement to where the next one begins. A declaration is
+// visible when it comes before the cursor in a block that holds the cursor, or is the counter
+// of a loop whose body holds it.
+void addVisibleDeclarations(NodeId id, Pos end, Pos cursor, std::set<NodeId>& out) {
+  const Node& n = node(id);
+  if (n.kind == NodeKind::For && n.child1 != kNoNode && node(n.child1).kind == NodeKind::VarDecl &&
+      n.child4 != kNoNode && inside(cursor, posOf(n.child4), blockEnd(n.child4)))
+    out.insert(n.child1);
+  std::vector<NodeId> kids = childrenInOrder(id);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    NodeId kid = kids[i];
+    Pos kidEnd = i + 1 < kids.size() ? posOf(kids[i + 1]) : end;
+    if (node(kid).kind == NodeKind::Block) kidEnd = std::min(kidEnd, blockEnd(kid));
+    if (node(kid).kind == NodeKind::VarDecl && n.kind == NodeKind::Block && posOf(kid) < cursor)
+      out.insert(kid);
+    if (holdsBlocks(node(kid).kind) && inside(cursor, posOf(kid), kidEnd))
+      addVisibleDeclarations(kid, kidEnd, cursor, out);
+  }
+}
+
+// The parameters and the locals visible at the cursor, innermost first.
+std::vector<SymbolId> localsInScope(SymbolId f, int64_t fileIndex, int64_t line, int64_t column) {
   std::vector<SymbolId> out;
   if (f == kNoSymbol) return out;
   const Symbol& fn = symbolAt(f);
+  std::set<NodeId> visible;
+  NodeId decl = fn.declNode;
+  if (decl != kNoNode && node(decl).child2 != kNoNode) {
+    Pos end = kFileEnd;
+    for (NodeId d : declarationsOf(fileIndex))
+      if (posOf(d) > posOf(decl) && posOf(d) < end) end = posOf(d);
+    NodeId body = node(decl).child2;
+    addVisibleDeclarations(body, std::min(end, blockEnd(body)), Pos{line, column}, visible);
+  }
   for (int64_t i = fn.localCount - 1; i >= 0; --i) {
     SymbolId s = symbolTable.paramAndLocalList[static_cast<size_t>(fn.localsStart + i)];
-    if (symbolAt(s).declNode != kNoNode && before(symbolAt(s).declNode, line, column))
-      out.push_back(s);
+    if (visible.count(symbolAt(s).declNode)) out.push_back(s);
   }
   for (int64_t i = 0; i < fn.paramCount; ++i) {
     NodeId p = paramNode(f, i);
@@ -157,6 +266,7 @@ struct Collector {
 };
 
 void addFunction(Collector& c, const std::string& name, const std::string& detail) {
+  if (hidden(name)) return;  // and so is its verb
   c.add(name, kItemFunction, detail);
   c.add(verbFormOf(name), kItemFunction, "동사 → " + name);
 }
@@ -214,7 +324,7 @@ json completionsAt(const CompletionContext& where) {
                  {"end", positionJson(line, where.line, where.column)}};
 
   SymbolId f = enclosingFunction(where.fileIndex, where.line);
-  std::vector<SymbolId> locals = localsInScope(f, where.line, where.column);
+  std::vector<SymbolId> locals = localsInScope(f, where.fileIndex, where.line, where.column);
 
   // After "x의 " or "x->": the fields of x's struct.
   std::string_view spaced = trimRight(rest);

@@ -308,6 +308,20 @@ class Server(unittest.TestCase):
         items = self.labels(uri, text, position(text, "    합\n", 5))
         self.assertIn("합", items)
         self.assertEqual(items["합"]["detail"], "정수")
+        # Locals of a block that has ended, and a loop's counter after the loop, are not visible.
+        loop = ("[시작하기]는 {\n    정수 바깥 = 1.\n    반복 (정수 i = 0 : i < 3 : i += 1) {\n"
+                "        정수 안쪽 = i.\n        @\n    }\n    @\n}\n")
+        at = [position(loop, "@"), position(loop, "@", occurrence=1)]
+        loop = loop.replace("@", "")
+        inner = self.labels(uri, loop, at[0])
+        outer = self.labels(uri, loop, at[1])
+        self.assertTrue({"안쪽", "i", "바깥"} <= set(inner), sorted(inner))
+        self.assertIn("바깥", outer)
+        self.assertNotIn("안쪽", outer)
+        self.assertNotIn("i", outer)
+        # The library's internal functions are offered under neither name.
+        self.assertNotIn("출력비우다", outer)
+        self.assertFalse([label for label in outer if label.startswith("__")])
         for before in ["q의 ", "p->"]:
             with self.subTest(before=before):
                 line = "    " + before
