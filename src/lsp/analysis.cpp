@@ -103,8 +103,8 @@ Problem problemFromRecord(const Diagnostic& d, const std::string& fallbackPath) 
   }
   for (const std::string& hint : d.hints) p.hints.push_back(hint);
   for (const RelatedPlace& r : d.related)
-    p.related.push_back({r.place.file.empty() ? p.path : r.place.file, r.place.line,
-                         r.place.column, r.message});
+    p.related.push_back(
+        {r.place.file.empty() ? p.path : r.place.file, r.place.line, r.place.column, r.message});
   return p;
 }
 }  // namespace

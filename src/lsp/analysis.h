@@ -31,8 +31,8 @@ struct Problem {
 };
 
 struct Analysis {
-  std::string path;  // the document that was checked
-  std::string text;  // its text as checked
+  std::string path;        // the document that was checked
+  std::string text;        // its text as checked
   int64_t fileIndex = -1;  // into sourceFilePaths(); -1 when it was not parsed
   bool checked = false;    // the whole program passed the checker
   std::vector<Problem> problems;

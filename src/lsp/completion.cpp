@@ -90,7 +90,8 @@ std::vector<NodeId> childrenInOrder(NodeId id) {
     if (c != kNoNode) kids.push_back(c);
   for (int64_t i = 0; i < n.listCount; ++i) kids.push_back(childAt(n.listStart, i));
   for (int64_t i = 0; i < n.list2Count; ++i) kids.push_back(childAt(n.list2Start, i));
-  std::stable_sort(kids.begin(), kids.end(), [](NodeId a, NodeId b) { return posOf(a) < posOf(b); });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](NodeId a, NodeId b) { return posOf(a) < posOf(b); });
   return kids;
 }
 
@@ -255,7 +256,8 @@ struct Collector {
   void add(const std::string& label, int kind, const std::string& detail) {
     if (label.empty() || hidden(label) || !matchesTyped(label, typed)) return;
     if (!labels.insert(label).second) return;
-    json item{{"label", label}, {"kind", kind},
+    json item{{"label", label},
+              {"kind", kind},
               {"textEdit", {{"range", range}, {"newText", label}}},
               // The editor filters by this text against what was typed; a match through
               // letters (더ㅎ for 더하기) would otherwise be dropped there.

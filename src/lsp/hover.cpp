@@ -39,7 +39,7 @@ std::string roleLine(const char* role) {
 // "`a`: 정수, 동반 (와/과)"
 std::string parameterText(NodeId param) {
   const Node& p = node(param);
-  std::string type = p.checkedType >= 0 ? typeName(p.checkedType)
+  std::string type = p.checkedType >= 0                             ? typeName(p.checkedType)
                      : (p.child1 != kNoNode && node(p.child1).text) ? node(p.child1).text
                                                                     : "?";
   return "`" + std::string(p.text ? p.text : "") + "`: " + type + ", " + roleLine(p.text2);
@@ -50,7 +50,8 @@ std::string signatureHover(NodeId decl) {
   std::string out = codeBlock(headerText(decl));
   if (d.listCount > 0) {
     out += "\n\n매개변수:";
-    for (int64_t i = 0; i < d.listCount; ++i) out += "\n- " + parameterText(childAt(d.listStart, i));
+    for (int64_t i = 0; i < d.listCount; ++i)
+      out += "\n- " + parameterText(childAt(d.listStart, i));
   }
   if (d.child2 == kNoNode) out += "\n\n외부 함수";
   return out;
@@ -61,8 +62,10 @@ std::string structHover(NodeId decl) {
   std::string out = codeBlock(std::string(d.flag1 ? "합침 " : "묶음 ") + d.text);
   for (int64_t i = 0; i < d.listCount; ++i) {
     const Node& item = node(childAt(d.listStart, i));
-    std::string type = item.child1 != kNoNode && node(item.child1).text ? node(item.child1).text : "";
-    out += "\n- `" + std::string(item.text ? item.text : "") + "`" + (type.empty() ? "" : ": " + type);
+    std::string type =
+        item.child1 != kNoNode && node(item.child1).text ? node(item.child1).text : "";
+    out +=
+        "\n- `" + std::string(item.text ? item.text : "") + "`" + (type.empty() ? "" : ": " + type);
   }
   return out;
 }
@@ -95,8 +98,7 @@ std::string symbolHover(SymbolId s, const char* writtenName) {
              (sym.declNode != kNoNode && node(sym.declNode).kind == NodeKind::EnumDecl
                   ? ", 열거 값 " + std::to_string(sym.enumValue)
                   : std::string());
-    case SymbolKind::TypeName:
-      return codeBlock(typeText(sym.type)) + "\n\n타입";
+    case SymbolKind::TypeName: return codeBlock(typeText(sym.type)) + "\n\n타입";
   }
   return "";
 }
@@ -145,8 +147,8 @@ std::string verbHover(NodeId call) {
   if (n.symbol < 0) return "동사 `" + verbWord + "`: 함수를 찾지 못했습니다";
   const Symbol& f = symbolAt(n.symbol);
   std::string name = functionNameOf(n.symbol);
-  std::string out = "동사 `" + verbWord + "` → 함수 `" + name + "` (" +
-                    resolutionText(n.text, name) + ")";
+  std::string out =
+      "동사 `" + verbWord + "` → 함수 `" + name + "` (" + resolutionText(n.text, name) + ")";
   if (f.declNode != kNoNode && node(f.declNode).kind == NodeKind::FuncDecl)
     out += "\n\n" + codeBlock(headerText(f.declNode));
   if (n.listCount > 0) out += "\n\n인자:";
@@ -197,8 +199,7 @@ std::string hoverText(NodeId id) {
     case NodeKind::Call:
       if (n.symbol >= 0) return symbolHover(n.symbol, functionNameOf(n.symbol));
       break;
-    case NodeKind::Member:
-      return codeBlock(typeText(n.checkedType)) + "\n\n필드 `" + n.text + "`";
+    case NodeKind::Member: return codeBlock(typeText(n.checkedType)) + "\n\n필드 `" + n.text + "`";
     case NodeKind::NamedType:
     case NodeKind::GenericType:
     case NodeKind::BuiltinType: return typeHover(id);

@@ -12,24 +12,25 @@ constexpr int kVowels = 21, kFinals = 28;
 // ㅏ..ㅣ = U+314F..3163); compound letters split into the letters they are typed with.
 using Letters = const char32_t*;
 
-constexpr Letters kInitials[19] = {
-    U"ㄱ", U"ㄱㄱ", U"ㄴ", U"ㄷ", U"ㄷㄷ", U"ㄹ", U"ㅁ", U"ㅂ", U"ㅂㅂ", U"ㅅ",
-    U"ㅅㅅ", U"ㅇ", U"ㅈ", U"ㅈㅈ", U"ㅊ", U"ㅋ", U"ㅌ", U"ㅍ", U"ㅎ"};
-constexpr Letters kMedials[kVowels] = {
-    U"ㅏ", U"ㅐ", U"ㅑ", U"ㅒ", U"ㅓ", U"ㅔ", U"ㅕ", U"ㅖ", U"ㅗ", U"ㅗㅏ", U"ㅗㅐ",
-    U"ㅗㅣ", U"ㅛ", U"ㅜ", U"ㅜㅓ", U"ㅜㅔ", U"ㅜㅣ", U"ㅠ", U"ㅡ", U"ㅡㅣ", U"ㅣ"};
+constexpr Letters kInitials[19] = {U"ㄱ", U"ㄱㄱ", U"ㄴ", U"ㄷ",   U"ㄷㄷ", U"ㄹ", U"ㅁ",
+                                   U"ㅂ", U"ㅂㅂ", U"ㅅ", U"ㅅㅅ", U"ㅇ",   U"ㅈ", U"ㅈㅈ",
+                                   U"ㅊ", U"ㅋ",   U"ㅌ", U"ㅍ",   U"ㅎ"};
+constexpr Letters kMedials[kVowels] = {U"ㅏ",   U"ㅐ",   U"ㅑ",   U"ㅒ",   U"ㅓ",   U"ㅔ",   U"ㅕ",
+                                       U"ㅖ",   U"ㅗ",   U"ㅗㅏ", U"ㅗㅐ", U"ㅗㅣ", U"ㅛ",   U"ㅜ",
+                                       U"ㅜㅓ", U"ㅜㅔ", U"ㅜㅣ", U"ㅠ",   U"ㅡ",   U"ㅡㅣ", U"ㅣ"};
 constexpr Letters kFinalLetters[kFinals] = {
-    U"", U"ㄱ", U"ㄱㄱ", U"ㄱㅅ", U"ㄴ", U"ㄴㅈ", U"ㄴㅎ", U"ㄷ", U"ㄹ", U"ㄹㄱ",
-    U"ㄹㅁ", U"ㄹㅂ", U"ㄹㅅ", U"ㄹㅌ", U"ㄹㅍ", U"ㄹㅎ", U"ㅁ", U"ㅂ", U"ㅂㅅ", U"ㅅ",
-    U"ㅅㅅ", U"ㅇ", U"ㅈ", U"ㅊ", U"ㅋ", U"ㅌ", U"ㅍ", U"ㅎ"};
+    U"",     U"ㄱ",   U"ㄱㄱ", U"ㄱㅅ", U"ㄴ",   U"ㄴㅈ", U"ㄴㅎ", U"ㄷ", U"ㄹ",   U"ㄹㄱ",
+    U"ㄹㅁ", U"ㄹㅂ", U"ㄹㅅ", U"ㄹㅌ", U"ㄹㅍ", U"ㄹㅎ", U"ㅁ",   U"ㅂ", U"ㅂㅅ", U"ㅅ",
+    U"ㅅㅅ", U"ㅇ",   U"ㅈ",   U"ㅊ",   U"ㅋ",   U"ㅌ",   U"ㅍ",   U"ㅎ"};
 // The compatibility block in its own order, each as its basic letters.
 constexpr char32_t kCompatFirst = 0x3131, kCompatLast = 0x3163;
 constexpr Letters kCompat[kCompatLast - kCompatFirst + 1] = {
-    U"ㄱ", U"ㄱㄱ", U"ㄱㅅ", U"ㄴ", U"ㄴㅈ", U"ㄴㅎ", U"ㄷ", U"ㄷㄷ", U"ㄹ", U"ㄹㄱ",
-    U"ㄹㅁ", U"ㄹㅂ", U"ㄹㅅ", U"ㄹㅌ", U"ㄹㅍ", U"ㄹㅎ", U"ㅁ", U"ㅂ", U"ㅂㅂ", U"ㅂㅅ",
-    U"ㅅ", U"ㅅㅅ", U"ㅇ", U"ㅈ", U"ㅈㅈ", U"ㅊ", U"ㅋ", U"ㅌ", U"ㅍ", U"ㅎ",
-    U"ㅏ", U"ㅐ", U"ㅑ", U"ㅒ", U"ㅓ", U"ㅔ", U"ㅕ", U"ㅖ", U"ㅗ", U"ㅗㅏ", U"ㅗㅐ",
-    U"ㅗㅣ", U"ㅛ", U"ㅜ", U"ㅜㅓ", U"ㅜㅔ", U"ㅜㅣ", U"ㅠ", U"ㅡ", U"ㅡㅣ", U"ㅣ"};
+    U"ㄱ",   U"ㄱㄱ", U"ㄱㅅ", U"ㄴ",   U"ㄴㅈ", U"ㄴㅎ", U"ㄷ",   U"ㄷㄷ", U"ㄹ",
+    U"ㄹㄱ", U"ㄹㅁ", U"ㄹㅂ", U"ㄹㅅ", U"ㄹㅌ", U"ㄹㅍ", U"ㄹㅎ", U"ㅁ",   U"ㅂ",
+    U"ㅂㅂ", U"ㅂㅅ", U"ㅅ",   U"ㅅㅅ", U"ㅇ",   U"ㅈ",   U"ㅈㅈ", U"ㅊ",   U"ㅋ",
+    U"ㅌ",   U"ㅍ",   U"ㅎ",   U"ㅏ",   U"ㅐ",   U"ㅑ",   U"ㅒ",   U"ㅓ",   U"ㅔ",
+    U"ㅕ",   U"ㅖ",   U"ㅗ",   U"ㅗㅏ", U"ㅗㅐ", U"ㅗㅣ", U"ㅛ",   U"ㅜ",   U"ㅜㅓ",
+    U"ㅜㅔ", U"ㅜㅣ", U"ㅠ",   U"ㅡ",   U"ㅡㅣ", U"ㅣ"};
 
 char32_t decode(std::string_view text, size_t at, size_t n) {
   auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };

@@ -31,7 +31,9 @@ enum SymbolKindCode : int {
 
 json symbolJson(const std::string& name, int kind, const Place& range, const Place& selection,
                 const std::string& detail) {
-  json s{{"name", name}, {"kind", kind}, {"range", rangeJson(range)},
+  json s{{"name", name},
+         {"kind", kind},
+         {"range", rangeJson(range)},
          {"selectionRange", rangeJson(selection)}};
   if (!detail.empty()) s["detail"] = detail;
   return s;
@@ -54,12 +56,13 @@ json childSymbols(NodeId decl) {
     NodeId child = childAt(d.listStart, i);
     const Node& c = node(child);
     if (!c.text) continue;
-    Place where = d.kind == NodeKind::StructDecl ? namePlace(child)
-                                                 : Place{c.fileIndex, c.line, c.column,
-                                                         characterCount(c.text)};
-    std::string detail = d.kind == NodeKind::StructDecl && c.child1 != kNoNode && node(c.child1).text
-                             ? node(c.child1).text
-                             : "";
+    Place where = d.kind == NodeKind::StructDecl
+                      ? namePlace(child)
+                      : Place{c.fileIndex, c.line, c.column, characterCount(c.text)};
+    std::string detail =
+        d.kind == NodeKind::StructDecl && c.child1 != kNoNode && node(c.child1).text
+            ? node(c.child1).text
+            : "";
     children.push_back(symbolJson(c.text,
                                   d.kind == NodeKind::StructDecl ? kSymbolField : kSymbolEnumMember,
                                   where, where, detail));
@@ -120,9 +123,12 @@ json documentSymbols(int64_t fileIndex) {
     const Node& d = node(decls[i]);
     int kind = symbolKindOf(d);
     if (kind == 0 || !d.text) continue;
-    int64_t endLine = i + 1 < decls.size() ? std::max(d.line, node(decls[i + 1]).line - 1) : lastLine;
+    int64_t endLine =
+        i + 1 < decls.size() ? std::max(d.line, node(decls[i + 1]).line - 1) : lastLine;
     Place selection = namePlace(decls[i]);
-    json s{{"name", d.text}, {"kind", kind}, {"range", extentRange(decls[i], endLine)},
+    json s{{"name", d.text},
+           {"kind", kind},
+           {"range", extentRange(decls[i], endLine)},
            {"selectionRange", rangeJson(selection)}};
     if (d.kind == NodeKind::StructDecl || d.kind == NodeKind::EnumDecl)
       s["children"] = childSymbols(decls[i]);

@@ -34,21 +34,25 @@ struct RequestError {
 
 const json& member(const json& object, const char* key) {
   static const json missing;
-  if (!object.is_object()) throw RequestError{kInvalidParams, std::string("매개변수가 객체가 아닙니다")};
+  if (!object.is_object())
+    throw RequestError{kInvalidParams, std::string("매개변수가 객체가 아닙니다")};
   auto found = object.find(key);
-  if (found == object.end()) throw RequestError{kInvalidParams, std::string("'") + key + "' 가 없습니다"};
+  if (found == object.end())
+    throw RequestError{kInvalidParams, std::string("'") + key + "' 가 없습니다"};
   return *found;
 }
 
 std::string stringMember(const json& object, const char* key) {
   const json& value = member(object, key);
-  if (!value.is_string()) throw RequestError{kInvalidParams, std::string("'") + key + "' 는 문자열이어야 합니다"};
+  if (!value.is_string())
+    throw RequestError{kInvalidParams, std::string("'") + key + "' 는 문자열이어야 합니다"};
   return value.get<std::string>();
 }
 
 int64_t integerMember(const json& object, const char* key) {
   const json& value = member(object, key);
-  if (!value.is_number_integer()) throw RequestError{kInvalidParams, std::string("'") + key + "' 는 정수여야 합니다"};
+  if (!value.is_number_integer())
+    throw RequestError{kInvalidParams, std::string("'") + key + "' 는 정수여야 합니다"};
   return value.get<int64_t>();
 }
 
@@ -71,7 +75,9 @@ class Server {
 
  private:
   void send(const json& message);
-  void respond(const json& id, json result) { send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
+  void respond(const json& id, json result) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  }
   void respondError(const json& id, int code, const std::string& message) {
     send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
   }
@@ -117,7 +123,8 @@ int Server::run() {
     if (!pending_.empty() && !reader_.hasBufferedFrame()) {
       Clock::time_point first = pending_.begin()->second;
       for (const auto& [uri, due] : pending_) first = std::min(first, due);
-      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count();
+      auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count();
       if (!inputReady(static_cast<int>(std::max<long long>(wait, 0)))) continue;
     }
     Frame frame = reader_.next();
@@ -144,7 +151,8 @@ void Server::handle(const std::string& body) {
   }
   if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
     // A response to a request of ours (we send none) is dropped; anything else is invalid.
-    if (message.is_object() && id && (message.contains("result") || message.contains("error"))) return;
+    if (message.is_object() && id && (message.contains("result") || message.contains("error")))
+      return;
     respondError(id ? *id : json(nullptr), kInvalidRequest, "요청의 모양이 아닙니다");
     return;
   }
@@ -234,8 +242,8 @@ json Server::request(const std::string& method, const json& params) {
     current_ = analyse(real.path, blanked, docs_.textsByPath(), options_);
     currentUri_.clear();  // not the document's own text
     if (current_.fileIndex < 0) return json{{"isIncomplete", false}, {"items", json::array()}};
-    return completionsAt({current_.fileIndex, at.line, at.column,
-                          std::string(lineOf(real.text, at.line))});
+    return completionsAt(
+        {current_.fileIndex, at.line, at.column, std::string(lineOf(real.text, at.line))});
   }
   throw RequestError{kMethodNotFound, "알 수 없는 메서드입니다: " + method};
 }
@@ -277,7 +285,8 @@ void Server::notification(const std::string& method, const json& params) {
     docs_.close(uri);
     pending_.erase(uri);
     for (const std::string& target : published_[uri])
-      send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
+      send({{"jsonrpc", "2.0"},
+            {"method", "textDocument/publishDiagnostics"},
             {"params", {{"uri", target}, {"diagnostics", json::array()}}}});
     published_.erase(uri);
     if (currentUri_ == uri) currentUri_.clear();
@@ -326,8 +335,9 @@ json diagnosticJson(const Problem& p, const std::string& uri,
   for (const RelatedProblem& r : p.related) {
     std::string_view text = lineOf(sourceTextOf(r.path), r.line);
     json at = positionJson(text, r.line, r.column);
-    related.push_back({{"location", {{"uri", uriFor(r.path)}, {"range", {{"start", at}, {"end", at}}}}},
-                       {"message", r.message}});
+    related.push_back(
+        {{"location", {{"uri", uriFor(r.path)}, {"range", {{"start", at}, {"end", at}}}}},
+         {"message", r.message}});
   }
   if (!related.empty()) d["relatedInformation"] = related;
   return d;
@@ -338,9 +348,8 @@ void Server::publish(const Document& doc, const Analysis& analysis) {
   byUri[doc.uri] = json::array();
   for (const Problem& p : analysis.problems) {
     std::string uri = docs_.uriFor(p.path.empty() ? doc.path : p.path);
-    byUri[uri].push_back(diagnosticJson(p, uri, [this](const std::string& path) {
-      return docs_.uriFor(path);
-    }));
+    byUri[uri].push_back(
+        diagnosticJson(p, uri, [this](const std::string& path) { return docs_.uriFor(path); }));
   }
   std::set<std::string>& before = published_[doc.uri];
   for (const std::string& uri : before)

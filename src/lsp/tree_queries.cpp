@@ -29,8 +29,7 @@ std::vector<size_t> characterStarts(std::string_view line) {
   return starts;
 }
 
-Word makeWord(std::string_view line, const std::vector<size_t>& starts, size_t first,
-              size_t last) {
+Word makeWord(std::string_view line, const std::vector<size_t>& starts, size_t first, size_t last) {
   return Word{static_cast<int64_t>(first) + 1, static_cast<int64_t>(last - first),
               std::string(line.substr(starts[first], starts[last] - starts[first]))};
 }
@@ -97,9 +96,8 @@ bool isLiteral(NodeKind kind) {
 }
 
 bool isDeclarationKind(NodeKind kind) {
-  return kind == NodeKind::FuncDecl || kind == NodeKind::VarDecl ||
-         kind == NodeKind::StructDecl || kind == NodeKind::EnumDecl ||
-         kind == NodeKind::AliasDecl;
+  return kind == NodeKind::FuncDecl || kind == NodeKind::VarDecl || kind == NodeKind::StructDecl ||
+         kind == NodeKind::EnumDecl || kind == NodeKind::AliasDecl;
 }
 
 bool covers(const Place& p, int64_t line, int64_t column) {

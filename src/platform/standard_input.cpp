@@ -39,8 +39,10 @@ DWORD WINAPI pumpInput(void* parameter) {
     DWORD got = 0;
     bool ok = ReadFile(input, chunk, kReadChunk, &got, nullptr) && got > 0;
     EnterCriticalSection(&pump->lock);
-    if (ok) pump->buffer.append(chunk, got);
-    else pump->ended = true;  // a closed pipe, or an error: either way nothing more comes
+    if (ok)
+      pump->buffer.append(chunk, got);
+    else
+      pump->ended = true;  // a closed pipe, or an error: either way nothing more comes
     SetEvent(pump->arrived);
     LeaveCriticalSection(&pump->lock);
     if (!ok) return 0;
@@ -53,8 +55,10 @@ InputPump& inputPump() {
     InitializeCriticalSection(&p->lock);
     p->arrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, pumpInput, p, 0, nullptr);
-    if (thread) CloseHandle(thread);
-    else p->ended = true;
+    if (thread)
+      CloseHandle(thread);
+    else
+      p->ended = true;
     return p;
   }();
   return *pump;
@@ -86,7 +90,8 @@ bool inputReady(int milliseconds) {
   bool ready = !pump.buffer.empty() || pump.ended;
   LeaveCriticalSection(&pump.lock);
   if (ready) return true;
-  return WaitForSingleObject(pump.arrived, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds)) ==
+  return WaitForSingleObject(pump.arrived,
+                             milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds)) ==
          WAIT_OBJECT_0;
 }
 

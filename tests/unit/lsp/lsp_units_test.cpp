@@ -20,11 +20,11 @@ TEST(Jamo, TypedLettersArePrefixesOfTheCandidate) {
     bool matches;
   };
   const Case cases[] = {
-      {"더하기", "더ㅎ", true},  {"더하기", "더학", true},   {"더하다", "더학", false},
-      {"더하기", "", true},      {"더하기", "ㄷ", true},     {"더하기", "더하기다", false},
-      {"과일", "고", true},      {"과일", "ㄱㅘ", true},     {"닭고기", "달", true},
-      {"닭고기", "닭ㄱ", true},  {"값", "갑", true},         {"점_옮기기", "점_올", true},
-      {"list", "li", true},      {"list", "lx", false},      {"x", "ㅎ", false},
+      {"더하기", "더ㅎ", true}, {"더하기", "더학", true}, {"더하다", "더학", false},
+      {"더하기", "", true},     {"더하기", "ㄷ", true},   {"더하기", "더하기다", false},
+      {"과일", "고", true},     {"과일", "ㄱㅘ", true},   {"닭고기", "달", true},
+      {"닭고기", "닭ㄱ", true}, {"값", "갑", true},       {"점_옮기기", "점_올", true},
+      {"list", "li", true},     {"list", "lx", false},    {"x", "ㅎ", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(matchesTyped(c.candidate, c.typed), c.matches) << c.candidate << " / " << c.typed;
@@ -39,15 +39,16 @@ TEST(Positions, ColumnsCountCharactersHereAndUtf16UnitsInTheProtocol) {
     EXPECT_EQ(utf16Column(line, c.column), c.utf16) << c.column;
     EXPECT_EQ(characterColumn(line, c.utf16), c.column) << c.utf16;
   }
-  EXPECT_EQ(characterColumn(line, 3), 3);    // inside the emoji's pair: the emoji
-  EXPECT_EQ(characterColumn(line, 99), 5);   // past the end: the end
+  EXPECT_EQ(characterColumn(line, 3), 3);   // inside the emoji's pair: the emoji
+  EXPECT_EQ(characterColumn(line, 99), 5);  // past the end: the end
   EXPECT_EQ(lineOf("a\r\nb\n", 1), "a");
   EXPECT_EQ(lineOf("a\r\nb\n", 2), "b");
   EXPECT_EQ(lineOf("a\r\nb\n", 4), "");
 }
 
 TEST(Uris, FileUrisDecodeToPathsAndBack) {
-  EXPECT_EQ(uriToPath("file:///tmp/%ED%95%9C%20a.sop"), std::optional<std::string>("/tmp/한 a.sop"));
+  EXPECT_EQ(uriToPath("file:///tmp/%ED%95%9C%20a.sop"),
+            std::optional<std::string>("/tmp/한 a.sop"));
   EXPECT_EQ(uriToPath("file://localhost/tmp/a.sop"), std::optional<std::string>("/tmp/a.sop"));
   EXPECT_EQ(uriToPath("untitled:Untitled-1"), std::nullopt);
   EXPECT_EQ(pathToUri("/tmp/한 a.sop"), "file:///tmp/%ED%95%9C%20a.sop");
@@ -65,12 +66,13 @@ size_t readFeed(char* data, size_t size) {
 }
 
 TEST(Framing, MessagesMalformedHeadersAndTheEnd) {
-  feed = "Content-Length: 2\r\n\r\n{}"
-         "content-length:3\r\nContent-Type: x\r\n\r\n[1]"
-         "Content-Length: x\r\n\r\n"
-         "no colon\r\n\r\n"
-         "Content-Length: 99999999999\r\n\r\n"
-         "Content-Length: 5\r\n\r\nab";
+  feed =
+      "Content-Length: 2\r\n\r\n{}"
+      "content-length:3\r\nContent-Type: x\r\n\r\n[1]"
+      "Content-Length: x\r\n\r\n"
+      "no colon\r\n\r\n"
+      "Content-Length: 99999999999\r\n\r\n"
+      "Content-Length: 5\r\n\r\nab";
   feedAt = 0;
   FrameReader reader(readFeed);
   Frame f = reader.next();
@@ -89,7 +91,8 @@ TEST(Framing, MessagesMalformedHeadersAndTheEnd) {
 }
 
 TEST(Problems, ErrorTextsBecomeRecordsWithPlaces) {
-  Problem p = problemFromText("c:/x/a.sop:3:14: 오류: 선언되지 않은 이름입니다: 'a를' — 띄어 쓰세요\n", "d");
+  Problem p = problemFromText(
+      "c:/x/a.sop:3:14: 오류: 선언되지 않은 이름입니다: 'a를' — 띄어 쓰세요\n", "d");
   EXPECT_EQ(p.path, "c:/x/a.sop");
   EXPECT_EQ(p.line, 3);
   EXPECT_EQ(p.column, 14);
