@@ -53,6 +53,10 @@ inline void putU16(ByteBuf& buf, uint64_t v) { putLittleEndian(buf, v, 2); }
 inline void putU32(ByteBuf& buf, uint64_t v) { putLittleEndian(buf, v, 4); }
 inline void putU64(ByteBuf& buf, uint64_t v) { putLittleEndian(buf, v, 8); }
 
+// LEB128, as DWARF and the position table store their numbers: 7 bits a byte, low first.
+void putUleb(ByteBuf& buf, uint64_t v);
+void putSleb(ByteBuf& buf, int64_t v);
+
 void putBytes(ByteBuf& buf, const void* p, int64_t n);
 void putZeros(ByteBuf& buf, int64_t n);
 // Appends zero bytes until the length is n; a longer buffer is left as it is.

@@ -19,23 +19,6 @@ constexpr uint32_t kMagic = 0x4C504F53;  // "SOPL"
 constexpr int64_t kHeaderSize = 40;
 constexpr int64_t kFunctionRecordSize = 8;
 
-void putUleb(ByteBuf& buf, uint64_t v) {
-  do {
-    uint8_t byte = v & 0x7F;
-    v >>= 7;
-    putU8(buf, v ? byte | 0x80 : byte);
-  } while (v);
-}
-
-void putSleb(ByteBuf& buf, int64_t v) {
-  while (true) {
-    uint8_t byte = v & 0x7F;
-    v >>= 7;  // arithmetic shift
-    bool done = (v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40));
-    putU8(buf, done ? byte : byte | 0x80);
-    if (done) return;
-  }
-}
 
 }  // namespace
 
