@@ -5,7 +5,8 @@
 #   run    also Wine, to run the executables it writes
 #   test   also the unit and end-to-end tests, the Windows cross build, Wine, strace (to
 #          stop the compiler while it writes its output), the Unicode data of the width
-#          table, tmux for the terminal test and clang-format for the format check (default)
+#          table, tmux for the terminal test, clang-format for the format check and gdb (to
+#          read the debug information) (default)
 #   bench  also the compilers that bench/compile measures sopc against (tcc, gcc)
 set -euo pipefail
 

@@ -1,6 +1,5 @@
 // The one place of the code generator's per-function state.
 #include "codegen/codegen.h"
-#include "codegen/debug_info.h"
 #include "codegen/encoder.h"
 #include "codegen/unwind.h"
 #include "platform/fresh_start.h"
@@ -15,7 +14,6 @@ void resetCodegen() {
   codegenState = CodegenState();
   frameRecords.clear();
   prologueSteps.clear();
-  resetDebugInfo();
 }
 
 void notePrologueStep(PrologueOp op, int reg, int64_t amount) {

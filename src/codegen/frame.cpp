@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "codegen/codegen.h"
-#include "codegen/debug_info.h"
+#include "codegen/debug_facts.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
 #include "codegen/unwind.h"
 #include "platform/round_up.h"
-#include "platform/settings.h"
 
 namespace sop {
 
@@ -257,6 +256,7 @@ void generateFunction(const IrFunction& fn) {
                                      cg.savedIntCount, cg.savedXmmCount, cg.frameSize});
   defineLabel(fn.name);
   beginSourceFunction(fn);
+  beginDebugFunction(fn);
   // The prologue belongs to the function's head, where a stack overflow on entry is reported.
   if (fn.symbol >= 0) noteSourceNode(symbolAt(fn.symbol).declNode);
   emitPrologue(fn);
@@ -264,12 +264,11 @@ void generateFunction(const IrFunction& fn) {
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = -1;
   cg.skipStoreTemp = -1;
-  if (debugInfo) recordDebugFunction(fn);
-  // Functions built by hand (tests) carry no positions. A debugger steps by statements, so
-  // with debug information every position is kept.
+  // Functions built by hand (tests) carry no positions.
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
-    if (positioned && (debugInfo || canStopAt(fn.instrs[i]))) noteSourceNode(fn.instrNodes[i]);
+    if (positioned && canStopAt(fn.instrs[i])) noteSourceNode(fn.instrNodes[i]);
+    noteDebugInstruction(i, positioned ? fn.instrNodes[i] : -1);
     selectInstruction(i);
   }
   // Lowered functions always end with 반환; without one, control would run on into the next
@@ -278,6 +277,7 @@ void generateFunction(const IrFunction& fn) {
   finishFunctionLabels();  // jump sizes: the code may move up, with what was recorded in it
   frameRecords.back().codeEnd = codeLength();
   endSourceFunction();
+  endDebugFunction(fn);
   cg.fn = nullptr;
 }
 

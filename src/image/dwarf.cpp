@@ -1,331 +1,538 @@
-// One compile unit for the whole program; the source files are the line program's files.
-// Addresses are absolute (the image has a fixed base), so nothing here is relocated.
+// The DWARF writer. Every entry of .debug_info is written straight into its buffer; a
+// reference to a type is a placeholder until the type's entry exists (types come after the
+// functions and may refer to each other, a struct to a reference to itself).
 #include "image/dwarf.h"
 
-#include <cstring>
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "checker/types.h"
-#include "codegen/debug_info.h"
-#include "codegen/source_map.h"
+#include "codegen/debug_facts.h"
+#include "codegen/encoder.h"
 #include "image/pe_writer.h"
+#include "ir/ir.h"
+#include "lexer/diagnostics.h"
 #include "parser/node.h"
-#include "platform/settings.h"
+#include "platform/platform.h"
 
 namespace sop {
 
 namespace {
 
-// Tags, attributes and forms of DWARF 4.
-enum : uint64_t {
-  kTagCompileUnit = 0x11, kTagSubprogram = 0x2e, kTagFormalParameter = 0x05,
-  kTagVariable = 0x34, kTagBaseType = 0x24, kTagPointerType = 0x0f, kTagStructureType = 0x13,
-  kAtName = 0x03, kAtProducer = 0x25, kAtLanguage = 0x13, kAtCompDir = 0x1b, kAtLowPc = 0x11,
-  kAtHighPc = 0x12, kAtStmtList = 0x10, kAtDeclFile = 0x3a, kAtDeclLine = 0x3b,
-  kAtFrameBase = 0x40, kAtExternal = 0x3f, kAtType = 0x49, kAtLocation = 0x02,
-  kAtEncoding = 0x3e, kAtByteSize = 0x0b, kTagUnspecifiedType = 0x3b,
-  kFormAddr = 0x01, kFormData1 = 0x0b, kFormData2 = 0x05, kFormData4 = 0x06, kFormData8 = 0x07,
-  kFormStrp = 0x0e, kFormRef4 = 0x13, kFormSecOffset = 0x17, kFormExprloc = 0x18,
-  kFormFlagPresent = 0x19, kFormUdata = 0x0f,
+// ---- The DWARF numbers this writer uses ----
+
+enum Tag : uint16_t {
+  TagArray = 0x01, TagFormalParameter = 0x05, TagMember = 0x0d, TagPointer = 0x0f,
+  TagCompileUnit = 0x11, TagStructure = 0x13, TagSubroutineType = 0x15, TagUnion = 0x17,
+  TagSubrange = 0x21, TagBaseType = 0x24, TagSubprogram = 0x2e, TagVariable = 0x34,
 };
 
-// The abbreviations, numbered from 1 in this order.
-enum Abbrev : uint64_t {
-  kAbbrevUnit = 1, kAbbrevFunction, kAbbrevParam, kAbbrevVariable, kAbbrevParamNoPlace,
-  kAbbrevVariableNoPlace, kAbbrevBase, kAbbrevPointer, kAbbrevVoidPointer, kAbbrevStruct,
-  kAbbrevLeafFunction, kAbbrevNothing,
+enum Attribute : uint16_t {
+  AtLocation = 0x02, AtName = 0x03, AtByteSize = 0x0b, AtStmtList = 0x10, AtLowPc = 0x11,
+  AtHighPc = 0x12, AtLanguage = 0x13, AtCompDir = 0x1b, AtProducer = 0x25, AtPrototyped = 0x27,
+  AtCount = 0x37, AtDataMemberLocation = 0x38, AtDeclFile = 0x3a, AtDeclLine = 0x3b,
+  AtDeclaration = 0x3c, AtEncoding = 0x3e, AtExternal = 0x3f, AtFrameBase = 0x40, AtType = 0x49,
+};
+
+enum Form : uint16_t {
+  FormAddr = 0x01, FormData2 = 0x05, FormData8 = 0x07, FormData1 = 0x0b, FormStrp = 0x0e,
+  FormUdata = 0x0f, FormRef4 = 0x13, FormSecOffset = 0x17, FormExprloc = 0x18,
+  FormFlagPresent = 0x19,
+};
+
+enum Encoding : uint8_t {
+  AteBoolean = 0x02, AteFloat = 0x04, AteSigned = 0x05, AteSignedChar = 0x06, AteUnsigned = 0x07,
+};
+
+enum Op : uint8_t {
+  OpDeref = 0x06, OpReg0 = 0x50, OpBreg0 = 0x70, OpRegx = 0x90, OpFbreg = 0x91, OpBregx = 0x92,
+};
+
+// DWARF has no number for this language; C's is the one whose rules for names, values and
+// pointers match what the types below describe, so a debugger prints them as it would C.
+constexpr uint16_t kLanguageC99 = 0x0c;
+constexpr int kDwarfRbp = 6;
+
+// ---- The abbreviation table: one row per kind of entry, codes in row order ----
+
+enum class Abbrev : uint8_t {
+  Unit = 1, Function, VoidFunction, ParamAt, ParamList, ParamNowhere, VarAt, VarList,
+  VarNowhere, BaseType, Pointer, VoidPointer, Struct, Union, Member, Array, Subrange,
+  Subroutine, VoidSubroutine, SubroutineParam, DeclaredStruct, LeafFunction, VoidLeafFunction,
+};
+
+struct AttrSpec {
+  uint16_t attribute;
+  uint16_t form;
 };
 
 struct AbbrevRow {
-  uint64_t tag;
-  bool children;
-  std::vector<std::pair<uint64_t, uint64_t>> attributes;
+  Abbrev code;
+  uint16_t tag;
+  bool hasChildren;
+  AttrSpec attrs[9];  // ends at the first {0, 0}
 };
 
-const std::vector<AbbrevRow>& abbrevRows() {
-  static const std::vector<AbbrevRow> rows = {
-      {kTagCompileUnit, true, {{kAtProducer, kFormStrp}, {kAtLanguage, kFormData2},
-                               {kAtName, kFormStrp}, {kAtCompDir, kFormStrp},
-                               {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData8},
-                               {kAtStmtList, kFormSecOffset}}},
-      {kTagSubprogram, true, {{kAtName, kFormStrp}, {kAtDeclFile, kFormData2},
-                              {kAtDeclLine, kFormData4}, {kAtLowPc, kFormAddr},
-                              {kAtHighPc, kFormData8}, {kAtFrameBase, kFormExprloc},
-                              {kAtExternal, kFormFlagPresent}, {kAtType, kFormRef4}}},
-      {kTagFormalParameter, false, {{kAtName, kFormStrp}, {kAtDeclLine, kFormData4},
-                                    {kAtType, kFormRef4}, {kAtLocation, kFormExprloc}}},
-      {kTagVariable, false, {{kAtName, kFormStrp}, {kAtDeclLine, kFormData4},
-                             {kAtType, kFormRef4}, {kAtLocation, kFormExprloc}}},
-      {kTagFormalParameter, false, {{kAtName, kFormStrp}, {kAtDeclLine, kFormData4},
-                                    {kAtType, kFormRef4}}},
-      {kTagVariable, false, {{kAtName, kFormStrp}, {kAtDeclLine, kFormData4},
-                             {kAtType, kFormRef4}}},
-      {kTagBaseType, false, {{kAtName, kFormStrp}, {kAtEncoding, kFormData1},
-                             {kAtByteSize, kFormData1}}},
-      {kTagPointerType, false, {{kAtByteSize, kFormData1}, {kAtType, kFormRef4}}},
-      {kTagPointerType, false, {{kAtByteSize, kFormData1}}},
-      {kTagStructureType, false, {{kAtName, kFormStrp}, {kAtByteSize, kFormUdata}}},
-      {kTagSubprogram, false, {{kAtName, kFormStrp}, {kAtDeclFile, kFormData2},
-                               {kAtDeclLine, kFormData4}, {kAtLowPc, kFormAddr},
-                               {kAtHighPc, kFormData8}, {kAtFrameBase, kFormExprloc},
-                               {kAtExternal, kFormFlagPresent}, {kAtType, kFormRef4}}},
-      {kTagUnspecifiedType, false, {{kAtName, kFormStrp}}},
-  };
-  return rows;
-}
+#define SOP_VARIABLE(location) \
+  {{AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtType, FormRef4}, location}
+#define SOP_FUNCTION(type)                                                                   \
+  {{AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtLowPc, FormAddr}, \
+   {AtHighPc, FormData8}, {AtFrameBase, FormExprloc}, {AtExternal, FormFlagPresent},           \
+   {AtPrototyped, FormFlagPresent}, type}
 
-void putUleb(ByteBuf& b, uint64_t v) {
-  do {
-    uint8_t byte = v & 0x7F;
-    v >>= 7;
-    putU8(b, v ? byte | 0x80 : byte);
-  } while (v);
-}
+constexpr AbbrevRow abbrevTable[] = {
+    {Abbrev::Unit, TagCompileUnit, true,
+     {{AtProducer, FormStrp}, {AtLanguage, FormData2}, {AtName, FormStrp}, {AtCompDir, FormStrp},
+      {AtLowPc, FormAddr}, {AtHighPc, FormData8}, {AtStmtList, FormSecOffset}}},
+    {Abbrev::Function, TagSubprogram, true, SOP_FUNCTION(AttrSpec({AtType, FormRef4}))},
+    {Abbrev::VoidFunction, TagSubprogram, true, SOP_FUNCTION(AttrSpec({0, 0}))},
+    {Abbrev::ParamAt, TagFormalParameter, false, SOP_VARIABLE(AttrSpec({AtLocation, FormExprloc}))},
+    {Abbrev::ParamList, TagFormalParameter, false,
+     SOP_VARIABLE(AttrSpec({AtLocation, FormSecOffset}))},
+    {Abbrev::ParamNowhere, TagFormalParameter, false, SOP_VARIABLE(AttrSpec({0, 0}))},
+    {Abbrev::VarAt, TagVariable, false, SOP_VARIABLE(AttrSpec({AtLocation, FormExprloc}))},
+    {Abbrev::VarList, TagVariable, false, SOP_VARIABLE(AttrSpec({AtLocation, FormSecOffset}))},
+    {Abbrev::VarNowhere, TagVariable, false, SOP_VARIABLE(AttrSpec({0, 0}))},
+    {Abbrev::BaseType, TagBaseType, false,
+     {{AtName, FormStrp}, {AtEncoding, FormData1}, {AtByteSize, FormData1}}},
+    {Abbrev::Pointer, TagPointer, false, {{AtByteSize, FormData1}, {AtType, FormRef4}}},
+    {Abbrev::VoidPointer, TagPointer, false, {{AtByteSize, FormData1}}},
+    {Abbrev::Struct, TagStructure, true, {{AtName, FormStrp}, {AtByteSize, FormUdata}}},
+    {Abbrev::Union, TagUnion, true, {{AtName, FormStrp}, {AtByteSize, FormUdata}}},
+    {Abbrev::Member, TagMember, false,
+     {{AtName, FormStrp}, {AtType, FormRef4}, {AtDataMemberLocation, FormUdata}}},
+    {Abbrev::Array, TagArray, true, {{AtType, FormRef4}}},
+    {Abbrev::Subrange, TagSubrange, false, {{AtType, FormRef4}, {AtCount, FormUdata}}},
+    {Abbrev::Subroutine, TagSubroutineType, true, {{AtPrototyped, FormFlagPresent}, {AtType, FormRef4}}},
+    {Abbrev::VoidSubroutine, TagSubroutineType, true, {{AtPrototyped, FormFlagPresent}}},
+    {Abbrev::SubroutineParam, TagFormalParameter, false, {{AtType, FormRef4}}},
+    {Abbrev::DeclaredStruct, TagStructure, false, {{AtName, FormStrp}, {AtDeclaration, FormFlagPresent}}},
+    // Functions without parameters or locals have no children.
+    {Abbrev::LeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({AtType, FormRef4}))},
+    {Abbrev::VoidLeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({0, 0}))},
+};
+#undef SOP_VARIABLE
+#undef SOP_FUNCTION
 
-void putSleb(ByteBuf& b, int64_t v) {
-  while (true) {
-    uint8_t byte = v & 0x7F;
-    v >>= 7;
-    bool done = (v == 0 && !(byte & 0x40)) || (v == -1 && (byte & 0x40));
-    putU8(b, done ? byte : byte | 0x80);
-    if (done) return;
-  }
+constexpr bool abbrevCodesInOrder() {
+  for (size_t i = 0; i < std::size(abbrevTable); i++)
+    if (static_cast<size_t>(abbrevTable[i].code) != i + 1) return false;
+  return true;
 }
+static_assert(abbrevCodesInOrder(), "an abbreviation's code is its row number");
 
-ByteBuf buildAbbrev() {
-  ByteBuf b = newByteBuf();
-  uint64_t code = 1;
-  for (const AbbrevRow& row : abbrevRows()) {
-    putUleb(b, code++);
-    putUleb(b, row.tag);
-    putU8(b, row.children ? 1 : 0);
-    for (auto [at, form] : row.attributes) {
-      putUleb(b, at);
-      putUleb(b, form);
+ByteBuf buildAbbrevSection() {
+  ByteBuf out = newByteBuf();
+  for (const AbbrevRow& row : abbrevTable) {
+    putUleb(out, static_cast<uint64_t>(row.code));
+    putUleb(out, row.tag);
+    putU8(out, row.hasChildren ? 1 : 0);
+    for (const AttrSpec& a : row.attrs) {
+      if (a.attribute == 0) break;
+      putUleb(out, a.attribute);
+      putUleb(out, a.form);
     }
-    putU8(b, 0);
-    putU8(b, 0);
+    putU8(out, 0);
+    putU8(out, 0);
   }
-  putU8(b, 0);
-  return b;
+  putU8(out, 0);
+  return out;
 }
 
-// .debug_str with each text once.
-struct Strings {
-  ByteBuf buf = newByteBuf();
-  std::unordered_map<std::string, uint64_t> offsets;
-  uint64_t of(const std::string& text) {
-    auto found = offsets.find(text);
-    if (found != offsets.end()) return found->second;
-    uint64_t at = static_cast<uint64_t>(buf.length);
-    putBytes(buf, text.c_str(), static_cast<int64_t>(text.size()) + 1);
-    offsets.emplace(text, at);
-    return at;
-  }
-};
+// ---- Addresses and registers ----
 
-std::string absolutePath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
-  return error ? path : full.lexically_normal().string();
+uint64_t codeAddress(int64_t offset) { return imageBase + textRva + static_cast<uint64_t>(offset); }
+
+// The DWARF numbers of the x86-64 registers, by the processor's numbers.
+int dwarfRegister(int reg, bool inXmm) {
+  constexpr int general[16] = {0, 2, 1, 3, 7, 6, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15};
+  return inXmm ? 17 + reg : general[reg];
 }
 
-// The info section with the type DIEs made on first use (a pointer after its pointee).
+// ---- .debug_info ----
+
 struct InfoWriter {
-  ByteBuf buf = newByteBuf();
-  Strings& strings;
-  std::unordered_map<TypeId, uint64_t> typeOffsets;
+  ByteBuf info = newByteBuf();
+  ByteBuf str = newByteBuf();
+  ByteBuf loc = newByteBuf();
+  std::unordered_map<std::string_view, int64_t> strings;
+  std::unordered_map<TypeId, int64_t> typeEntries;  // offset of the type's entry
+  std::vector<TypeId> pendingTypes;
+  std::vector<std::pair<int64_t, TypeId>> typeFields;  // ref4 fields still to fill
 
-  explicit InfoWriter(Strings& s) : strings(s) {}
+  void abbrev(Abbrev a) { putUleb(info, static_cast<uint64_t>(a)); }
 
-  // A function's result type; 공허 is a type without size.
-  uint64_t resultDie(TypeId t) {
-    if (t >= 0) return typeDie(t);
-    auto found = typeOffsets.find(kVoid);
-    if (found != typeOffsets.end()) return found->second;
-    uint64_t at = static_cast<uint64_t>(buf.length);
-    typeOffsets.emplace(kVoid, at);
-    putUleb(buf, kAbbrevNothing);
-    putU32(buf, strings.of("공허"));
-    return at;
+  void strp(const char* text) {
+    std::string_view key(text ? text : "");
+    auto [entry, inserted] = strings.try_emplace(key, str.length);
+    if (inserted) putBytes(str, key.data(), static_cast<int64_t>(key.size()) + 1);
+    putU32(info, static_cast<uint64_t>(entry->second));
   }
 
-  uint64_t typeDie(TypeId t) {
-    auto found = typeOffsets.find(t);
-    if (found != typeOffsets.end()) return found->second;
-    const TypeRecord& r = typeAt(t);
-    uint64_t pointee = 0;
-    bool voidPointee = r.kind == TypeKind::Reference && (r.elem < 0 || typeAt(r.elem).kind == TypeKind::Void);
-    if (r.kind == TypeKind::Reference && !voidPointee) pointee = typeDie(r.elem);
-    uint64_t at = static_cast<uint64_t>(buf.length);
-    typeOffsets.emplace(t, at);
-    std::string name = typeName(t);
-    if (r.kind == TypeKind::Integer || r.kind == TypeKind::Float) {
-      putUleb(buf, kAbbrevBase);
-      putU32(buf, strings.of(name));
-      uint64_t encoding = t == kBool ? 0x02 : r.kind == TypeKind::Float ? 0x04 : r.isSigned ? 0x05 : 0x07;
-      putU8(buf, encoding);
-      putU8(buf, static_cast<uint64_t>(r.bits / 8));
-    } else if (r.kind == TypeKind::Reference && !voidPointee) {
-      putUleb(buf, kAbbrevPointer);
-      putU8(buf, 8);
-      putU32(buf, pointee);
-    } else if (r.kind == TypeKind::Reference || r.kind == TypeKind::Function) {
-      putUleb(buf, kAbbrevVoidPointer);
-      putU8(buf, 8);
-    } else {
-      // Structs, arrays, slices and results by name and size.
-      putUleb(buf, kAbbrevStruct);
-      putU32(buf, strings.of(name));
-      putUleb(buf, static_cast<uint64_t>(r.size));
+  void typeRef(TypeId t) {
+    if (!typeEntries.count(t)) {
+      typeEntries.emplace(t, -1);
+      pendingTypes.push_back(t);
     }
-    return at;
+    typeFields.emplace_back(info.length, t);
+    putU32(info, 0);
   }
 
-  void location(const DebugVariable& v) {
-    ByteBuf expr = newByteBuf();
-    if (v.place == DebugPlace::Frame) {
-      putU8(expr, 0x91);  // DW_OP_fbreg
-      putSleb(expr, v.where);
-    } else if (v.where < 32) {
-      putU8(expr, 0x50 + static_cast<uint64_t>(v.where));  // DW_OP_reg0 + n
-    } else {
-      putU8(expr, 0x90);  // DW_OP_regx
-      putUleb(expr, static_cast<uint64_t>(v.where));
-    }
-    putUleb(buf, static_cast<uint64_t>(expr.length));
-    putBytes(buf, expr.data, expr.length);
+  void exprloc(const ByteBuf& expr) {
+    putUleb(info, static_cast<uint64_t>(expr.length));
+    putBytes(info, expr.data, expr.length);
   }
 };
 
-ByteBuf buildLineProgram() {
-  ByteBuf b = newByteBuf();
-  putU32(b, 0);  // unit length, patched
-  putU16(b, 4);
-  int64_t headerLengthAt = b.length;
-  putU32(b, 0);  // header length, patched
-  int64_t headerStart = b.length;
-  putU8(b, 1);    // minimum instruction length
-  putU8(b, 1);    // maximum operations per instruction
-  putU8(b, 1);    // default is_stmt
-  putU8(b, static_cast<uint8_t>(-5));  // line base
-  putU8(b, 14);   // line range
-  putU8(b, 13);   // opcode base
-  const uint8_t lengths[12] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
-  putBytes(b, lengths, 12);
-  putU8(b, 0);  // no include directories: the file names are absolute
-  for (const std::string& path : sourceFilePaths()) {
-    std::string full = absolutePath(path);
-    putBytes(b, full.c_str(), static_cast<int64_t>(full.size()) + 1);
-    putUleb(b, 0);
-    putUleb(b, 0);
-    putUleb(b, 0);
+// The place of a variable as a location expression.
+ByteBuf locationExpr(const DebugVariable& v) {
+  ByteBuf e = newByteBuf();
+  if (v.home == VariableHome::Frame) {
+    putU8(e, OpFbreg);
+    putSleb(e, v.frameOffset);
+    if (v.byAddress) putU8(e, OpDeref);
+    return e;
   }
-  putU8(b, 0);
-  patchU32(b, headerLengthAt, static_cast<uint64_t>(b.length - headerStart));
+  int reg = dwarfRegister(v.reg, v.inXmm);
+  if (v.byAddress) {  // the register holds the address
+    if (reg < 32) {
+      putU8(e, static_cast<uint64_t>(OpBreg0 + reg));
+    } else {
+      putU8(e, OpBregx);
+      putUleb(e, static_cast<uint64_t>(reg));
+    }
+    putSleb(e, 0);
+  } else if (reg < 32) {
+    putU8(e, static_cast<uint64_t>(OpReg0 + reg));
+  } else {
+    putU8(e, OpRegx);
+    putUleb(e, static_cast<uint64_t>(reg));
+  }
+  return e;
+}
 
-  for (const CodeFunction& f : sourceMap.functions) {
-    if (f.lineCount == 0 || f.fileIndex < 0) continue;
-    putU8(b, 0);  // DW_LNE_set_address
-    putUleb(b, 9);
-    putU8(b, 2);
-    putU64(b, imageBase + textRva + static_cast<uint64_t>(f.start));
-    if (f.fileIndex != 0) {
-      putU8(b, 4);  // DW_LNS_set_file
-      putUleb(b, static_cast<uint64_t>(f.fileIndex + 1));
-    }
-    int64_t address = f.start;
-    int64_t line = 1;
-    for (int64_t i = f.firstLine; i < f.firstLine + f.lineCount; i++) {
-      const CodeLine& row = sourceMap.lines[i];
-      if (row.line != line) {
-        putU8(b, 3);  // DW_LNS_advance_line
-        putSleb(b, row.line - line);
-        line = row.line;
-      }
-      if (row.offset != address) {
-        putU8(b, 2);  // DW_LNS_advance_pc
-        putUleb(b, static_cast<uint64_t>(row.offset - address));
-        address = row.offset;
-      }
-      putU8(b, 5);  // DW_LNS_set_column
-      putUleb(b, static_cast<uint64_t>(row.column));
-      putU8(b, 1);  // DW_LNS_copy
-    }
-    putU8(b, 2);
-    putUleb(b, static_cast<uint64_t>(f.end - address));
-    putU8(b, 0);  // DW_LNE_end_sequence
-    putUleb(b, 1);
-    putU8(b, 1);
+// A variable whose home holds it only over a range has a location list of that one range
+// (addresses from the unit's base, the start of .text).
+int64_t locationList(InfoWriter& w, const DebugVariable& v) {
+  int64_t at = w.loc.length;
+  ByteBuf expr = locationExpr(v);
+  putU64(w.loc, static_cast<uint64_t>(v.start));
+  putU64(w.loc, static_cast<uint64_t>(v.end));
+  putU16(w.loc, static_cast<uint64_t>(expr.length));
+  putBytes(w.loc, expr.data, expr.length);
+  putU64(w.loc, 0);
+  putU64(w.loc, 0);
+  return at;
+}
+
+void writeVariable(InfoWriter& w, const DebugVariable& v) {
+  const Symbol& s = symbolAt(v.symbol);
+  const Node& decl = node(s.declNode);
+  bool nowhere = v.home == VariableHome::None || (v.start >= 0 && v.start >= v.end);
+  bool ranged = !nowhere && v.start >= 0;
+  if (v.isParameter)
+    w.abbrev(nowhere ? Abbrev::ParamNowhere : ranged ? Abbrev::ParamList : Abbrev::ParamAt);
+  else
+    w.abbrev(nowhere ? Abbrev::VarNowhere : ranged ? Abbrev::VarList : Abbrev::VarAt);
+  w.strp(decl.text ? decl.text : s.name);
+  putUleb(w.info, static_cast<uint64_t>(decl.fileIndex + 1));
+  putUleb(w.info, static_cast<uint64_t>(decl.line));
+  w.typeRef(s.type);
+  if (nowhere) return;
+  if (ranged)
+    putU32(w.info, static_cast<uint64_t>(locationList(w, v)));
+  else
+    w.exprloc(locationExpr(v));
+}
+
+TypeId returnTypeOf(SymbolId fn) {
+  TypeId t = symbolAt(fn).type;
+  if (t < 0 || !isFunction(t)) return kNoType;
+  TypeId r = typeAt(t).returnType;
+  return r >= 0 && !isVoid(r) ? r : kNoType;
+}
+
+void writeFunction(InfoWriter& w, const DebugFunction& f) {
+  TypeId result = returnTypeOf(f.symbol);
+  bool leaf = f.variableCount == 0;
+  if (leaf)
+    w.abbrev(result >= 0 ? Abbrev::LeafFunction : Abbrev::VoidLeafFunction);
+  else
+    w.abbrev(result >= 0 ? Abbrev::Function : Abbrev::VoidFunction);
+  w.strp(f.name);
+  putUleb(w.info, static_cast<uint64_t>(f.fileIndex + 1));
+  putUleb(w.info, static_cast<uint64_t>(node(symbolAt(f.symbol).declNode).line));
+  putU64(w.info, codeAddress(f.start));
+  putU64(w.info, static_cast<uint64_t>(f.end - f.start));
+  ByteBuf frameBase = newByteBuf();  // rbp, once the prologue has set it
+  putU8(frameBase, static_cast<uint64_t>(OpBreg0 + kDwarfRbp));
+  putSleb(frameBase, 0);
+  w.exprloc(frameBase);
+  if (result >= 0) w.typeRef(result);
+  for (int64_t i = f.firstVariable; i < f.firstVariable + f.variableCount; i++)
+    writeVariable(w, debugFacts.variables[i]);
+  if (!leaf) putU8(w.info, 0);
+}
+
+// ---- Types ----
+
+void writeFields(InfoWriter& w, TypeId t) {
+  const TypeRecord& r = typeAt(t);
+  for (int64_t k = 0; k < r.fieldCount; k++) {
+    const FieldEntry& field = fieldAt(memberAt(r.fieldsStart + k));
+    w.abbrev(Abbrev::Member);
+    w.strp(field.name);
+    w.typeRef(field.type);
+    putUleb(w.info, static_cast<uint64_t>(field.offset));
   }
-  patchU32(b, 0, static_cast<uint64_t>(b.length - 4));
-  return b;
+  putU8(w.info, 0);
+}
+
+void writeBaseType(InfoWriter& w, TypeId t) {
+  uint8_t encoding = isFloat(t)          ? AteFloat
+                     : t == kBool        ? AteBoolean
+                     : isChar(t)         ? AteSignedChar
+                     : typeSigned(t)     ? AteSigned
+                                         : AteUnsigned;
+  w.abbrev(Abbrev::BaseType);
+  w.strp(typeNameText(t));
+  putU8(w.info, encoding);
+  putU8(w.info, static_cast<uint64_t>(typeSize(t)));
+}
+
+// A function value is the address of its code: a pointer to a subroutine type, which follows
+// the pointer's entry.
+void writeFunctionPointer(InfoWriter& w, TypeId t) {
+  const TypeRecord& r = typeAt(t);
+  w.abbrev(Abbrev::Pointer);
+  putU8(w.info, 8);
+  putU32(w.info, static_cast<uint64_t>(w.info.length + 4));
+  bool returns = r.returnType >= 0 && !isVoid(r.returnType);
+  w.abbrev(returns ? Abbrev::Subroutine : Abbrev::VoidSubroutine);
+  if (returns) w.typeRef(r.returnType);
+  for (int64_t k = 0; k < r.argCount; k++) {
+    w.abbrev(Abbrev::SubroutineParam);
+    w.typeRef(memberAt(r.argsStart + k));
+  }
+  putU8(w.info, 0);
+}
+
+void writeType(InfoWriter& w, TypeId t) {
+  const TypeRecord& r = typeAt(t);
+  switch (r.kind) {
+    case TypeKind::Integer:
+    case TypeKind::Float:
+      writeBaseType(w, t);
+      return;
+    case TypeKind::Reference:
+      if (r.elem < 0 || isVoid(r.elem)) {
+        w.abbrev(Abbrev::VoidPointer);
+        putU8(w.info, 8);
+      } else {
+        w.abbrev(Abbrev::Pointer);
+        putU8(w.info, 8);
+        w.typeRef(r.elem);
+      }
+      return;
+    case TypeKind::Array:
+      w.abbrev(Abbrev::Array);
+      w.typeRef(r.elem);
+      w.abbrev(Abbrev::Subrange);
+      w.typeRef(kInteger);
+      putUleb(w.info, static_cast<uint64_t>(r.length));
+      putU8(w.info, 0);
+      return;
+    case TypeKind::Struct:
+    case TypeKind::Slice:
+    case TypeKind::Result:
+      if (!r.isComplete) {
+        w.abbrev(Abbrev::DeclaredStruct);
+        w.strp(typeNameText(t));
+        return;
+      }
+      w.abbrev(r.isUnion ? Abbrev::Union : Abbrev::Struct);
+      w.strp(typeNameText(t));
+      putUleb(w.info, static_cast<uint64_t>(r.size));
+      writeFields(w, t);
+      return;
+    case TypeKind::Function:
+      writeFunctionPointer(w, t);
+      return;
+    case TypeKind::Void:
+      break;
+  }
+  internalError("디버그 정보에 쓸 수 없는 타입: %s", typeNameText(t));
+}
+
+// The entry of the main file's unit: the file that holds 시작하기, else the last one read.
+int64_t mainFileIndex() {
+  SymbolId entry = irModule().entrySymbol;
+  if (entry >= 0 && symbolAt(entry).declNode >= 0) return node(symbolAt(entry).declNode).fileIndex;
+  return static_cast<int64_t>(sourceFilePaths().size()) - 1;
+}
+
+ByteBuf buildInfoSection(InfoWriter& w) {
+  ByteBuf& info = w.info;
+  putU32(info, 0);  // unit length, filled last
+  putU16(info, 4);
+  putU32(info, 0);  // its abbreviations start .debug_abbrev
+  putU8(info, 8);
+  w.abbrev(Abbrev::Unit);
+  w.strp("sopc");
+  putU16(info, kLanguageC99);
+  int64_t mainFile = mainFileIndex();
+  w.strp(mainFile >= 0 ? sourceFilePaths()[mainFile].c_str() : "");
+  std::string directory = workingDirectory().value_or("");
+  w.strp(directory.c_str());
+  putU64(info, codeAddress(0));
+  putU64(info, static_cast<uint64_t>(codeLength()));
+  putU32(info, 0);  // the line program starts .debug_line
+  for (const DebugFunction& f : debugFacts.functions) writeFunction(w, f);
+  while (!w.pendingTypes.empty()) {
+    TypeId t = w.pendingTypes.back();
+    w.pendingTypes.pop_back();
+    w.typeEntries[t] = info.length;
+    writeType(w, t);
+  }
+  putU8(info, 0);
+  for (const auto& [field, t] : w.typeFields)
+    patchU32(info, field, static_cast<uint64_t>(w.typeEntries.at(t)));
+  patchU32(info, 0, static_cast<uint64_t>(info.length - 4));
+  return std::move(info);
+}
+
+// ---- .debug_line ----
+
+constexpr int kLineBase = -5;
+constexpr int kLineRange = 14;
+constexpr int kOpcodeBase = 13;
+constexpr uint8_t kStandardOpcodeLengths[kOpcodeBase - 1] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
+
+enum LineOp : uint8_t {
+  LnsCopy = 1, LnsAdvancePc = 2, LnsAdvanceLine = 3, LnsSetFile = 4, LnsSetColumn = 5,
+  LnsSetPrologueEnd = 10, LneEndSequence = 1, LneSetAddress = 2,
+};
+
+// The state machine's registers between two rows of one sequence.
+struct LineState {
+  int64_t offset;
+  int64_t line = 1;
+  int64_t column = 0;
+};
+
+void putExtended(ByteBuf& out, uint8_t op, int64_t operandBytes) {
+  putU8(out, 0);
+  putUleb(out, static_cast<uint64_t>(operandBytes + 1));
+  putU8(out, op);
+}
+
+// One row: a special opcode when the steps fit one, else the long forms and a copy.
+void putRow(ByteBuf& out, LineState& s, const CodeLine& row, bool prologueEnd) {
+  if (row.column != s.column) {
+    putU8(out, LnsSetColumn);
+    putUleb(out, static_cast<uint64_t>(row.column));
+  }
+  if (prologueEnd) putU8(out, LnsSetPrologueEnd);
+  int64_t lineStep = row.line - s.line;
+  int64_t addressStep = row.offset - s.offset;
+  int64_t special = lineStep - kLineBase + kLineRange * addressStep + kOpcodeBase;
+  if (lineStep >= kLineBase && lineStep < kLineBase + kLineRange && special <= 255) {
+    putU8(out, static_cast<uint64_t>(special));
+  } else {
+    if (addressStep != 0) {
+      putU8(out, LnsAdvancePc);
+      putUleb(out, static_cast<uint64_t>(addressStep));
+    }
+    if (lineStep != 0) {
+      putU8(out, LnsAdvanceLine);
+      putSleb(out, lineStep);
+    }
+    putU8(out, LnsCopy);
+  }
+  s = LineState{row.offset, row.line, row.column};
+}
+
+// One sequence per function: its rows, then the end of its code.
+void putSequence(ByteBuf& out, const DebugFunction& f) {
+  putExtended(out, LneSetAddress, 8);
+  putU64(out, codeAddress(f.start));
+  if (f.fileIndex != 0) {
+    putU8(out, LnsSetFile);
+    putUleb(out, static_cast<uint64_t>(f.fileIndex + 1));
+  }
+  LineState state{f.start};
+  bool bodySeen = false;
+  for (int64_t i = f.firstRow; i < f.firstRow + f.rowCount; i++) {
+    const CodeLine& row = debugFacts.rows[i];
+    bool prologueEnd = !bodySeen && row.offset >= f.bodyStart && f.bodyStart > f.start;
+    bodySeen = bodySeen || prologueEnd;
+    putRow(out, state, row, prologueEnd);
+  }
+  putU8(out, LnsAdvancePc);
+  putUleb(out, static_cast<uint64_t>(f.end - state.offset));
+  putExtended(out, LneEndSequence, 0);
+}
+
+ByteBuf buildLineSection() {
+  ByteBuf out = newByteBuf();
+  putU32(out, 0);  // unit length
+  putU16(out, 4);
+  putU32(out, 0);  // header length
+  int64_t headerStart = out.length;
+  putU8(out, 1);  // minimum instruction length
+  putU8(out, 1);  // maximum operations per instruction
+  putU8(out, 1);  // default is_stmt
+  putU8(out, static_cast<uint64_t>(static_cast<int64_t>(kLineBase)) & 0xFF);
+  putU8(out, kLineRange);
+  putU8(out, kOpcodeBase);
+  putBytes(out, kStandardOpcodeLengths, sizeof kStandardOpcodeLengths);
+  putU8(out, 0);  // no include directories: names are as read, from the unit's directory
+  for (const std::string& path : sourceFilePaths()) {
+    putBytes(out, path.c_str(), static_cast<int64_t>(path.size()) + 1);
+    putUleb(out, 0);  // directory
+    putUleb(out, 0);  // time
+    putUleb(out, 0);  // length
+  }
+  putU8(out, 0);
+  patchU32(out, 6, static_cast<uint64_t>(out.length - headerStart));
+  for (const DebugFunction& f : debugFacts.functions) putSequence(out, f);
+  patchU32(out, 0, static_cast<uint64_t>(out.length - 4));
+  return out;
+}
+
+// ---- .debug_aranges: the unit's one range of code ----
+
+ByteBuf buildArangesSection() {
+  ByteBuf out = newByteBuf();
+  putU32(out, 0);
+  putU16(out, 2);
+  putU32(out, 0);  // the unit at the start of .debug_info
+  putU8(out, 8);   // address size
+  putU8(out, 0);   // segment selector size
+  padTo(out, 16);  // the tuples are aligned to their size
+  putU64(out, codeAddress(0));
+  putU64(out, static_cast<uint64_t>(codeLength()));
+  putU64(out, 0);
+  putU64(out, 0);
+  patchU32(out, 0, static_cast<uint64_t>(out.length - 4));
+  return out;
 }
 
 }  // namespace
 
-DwarfSections buildDwarf() {
-  DwarfSections out{newByteBuf(), newByteBuf(), newByteBuf(), newByteBuf()};
-  if (!debugInfo || sourceMap.functions.empty()) return out;
-  Strings strings;
-  const std::vector<std::string>& paths = sourceFilePaths();
-  std::string mainFile = paths.empty() ? std::string() : absolutePath(paths.back());
-  std::error_code error;
-  std::string compDir = std::filesystem::current_path(error).string();
-
-  InfoWriter w(strings);
-  putU32(w.buf, 0);  // unit length, patched
-  putU16(w.buf, 4);
-  putU32(w.buf, 0);  // abbreviations at offset 0
-  putU8(w.buf, 8);
-  putUleb(w.buf, kAbbrevUnit);
-  putU32(w.buf, strings.of("sopc"));
-  putU16(w.buf, 0x0002);  // DW_LANG_C: gdb has no language of its own for 솝
-  putU32(w.buf, strings.of(mainFile));
-  putU32(w.buf, strings.of(compDir));
-  putU64(w.buf, imageBase + textRva);
-  putU64(w.buf, static_cast<uint64_t>(sourceMap.functions.back().end));
-  putU32(w.buf, 0);  // line program at offset 0
-
-  // The types first: every variable refers back to them.
-  for (const DebugVariable& v : debugVariables) w.typeDie(v.type);
-  for (const DebugFunction& d : debugFunctions) w.resultDie(d.returnType);
-  for (const DebugFunction& d : debugFunctions) {
-    const CodeFunction& f = sourceMap.functions[d.sourceFunction];
-    if (f.fileIndex < 0) continue;
-    putUleb(w.buf, d.variableCount > 0 ? kAbbrevFunction : kAbbrevLeafFunction);
-    putU32(w.buf, strings.of(f.name ? f.name : ""));
-    putU16(w.buf, static_cast<uint64_t>(f.fileIndex + 1));
-    putU32(w.buf, static_cast<uint64_t>(d.line));
-    putU64(w.buf, imageBase + textRva + static_cast<uint64_t>(f.start));
-    putU64(w.buf, static_cast<uint64_t>(f.end - f.start));
-    putUleb(w.buf, 2);
-    putU8(w.buf, 0x76);  // DW_OP_breg6 (rbp) 0: the frame base is rbp
-    putU8(w.buf, 0);
-    putU32(w.buf, w.typeOffsets[d.returnType >= 0 ? d.returnType : kVoid]);
-    for (int64_t i = d.firstVariable; i < d.firstVariable + d.variableCount; i++) {
-      const DebugVariable& v = debugVariables[i];
-      bool placed = v.place != DebugPlace::None;
-      putUleb(w.buf, v.isParam ? (placed ? kAbbrevParam : kAbbrevParamNoPlace)
-                               : (placed ? kAbbrevVariable : kAbbrevVariableNoPlace));
-      putU32(w.buf, strings.of(v.name));
-      putU32(w.buf, static_cast<uint64_t>(v.line));
-      putU32(w.buf, w.typeOffsets[v.type]);
-      if (placed) w.location(v);
-    }
-    if (d.variableCount > 0) putU8(w.buf, 0);  // end of the function's children
-  }
-  putU8(w.buf, 0);  // end of the unit's children
-  patchU32(w.buf, 0, static_cast<uint64_t>(w.buf.length - 4));
-
-  out.abbrev = buildAbbrev();
-  out.line = buildLineProgram();
-  out.info = std::move(w.buf);
-  out.str = std::move(strings.buf);
-  return out;
+std::vector<DebugSection> buildDebugSections() {
+  std::vector<DebugSection> sections;
+  if (debugFacts.functions.empty()) return sections;
+  InfoWriter w;
+  ByteBuf info = buildInfoSection(w);
+  sections.push_back({".debug_abbrev", buildAbbrevSection()});
+  sections.push_back({".debug_info", std::move(info)});
+  sections.push_back({".debug_line", buildLineSection()});
+  sections.push_back({".debug_str", std::move(w.str)});
+  if (w.loc.length > 0) sections.push_back({".debug_loc", std::move(w.loc)});
+  sections.push_back({".debug_aranges", buildArangesSection()});
+  return sections;
 }
 
 }  // namespace sop

@@ -1,22 +1,28 @@
-// DWARF debug information (--디버그 / -g) in the sections mingw-built programs carry:
-// .debug_abbrev, .debug_info (one compile unit: the program's functions with their parameters
-// and locals, and the types they use), .debug_line (a line program per function) and
-// .debug_str. Built from the source map and the variables the code generator recorded.
+// DWARF debug information for --디버그, in the sections that a debugger reads from a PE file
+// the way MinGW-built programs carry it: .debug_abbrev, .debug_info, .debug_line,
+// .debug_str, .debug_loc and .debug_aranges. Their names are longer than a section header
+// holds, so the image writer puts them in the COFF string table ("/4").
+//
+// One compilation unit describes the whole program (the code of every file lies in one
+// .text): a subprogram per function with its code range, its parameters and locals with their
+// types and homes, and a line program with one sequence per function. Addresses are virtual
+// addresses at the image's fixed base, so nothing needs the layout of the other sections.
+//
+// Built from debugFacts (codegen/debug_facts.h); DWARF version 4, 32-bit offsets.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "bytes/byte_buf.h"
 
 namespace sop {
 
-struct DwarfSections {
-  ByteBuf abbrev;
-  ByteBuf info;
-  ByteBuf line;
-  ByteBuf str;
+struct DebugSection {
+  const char* name;
+  ByteBuf bytes;
 };
 
-// Empty buffers when debugInfo is off or no function was emitted.
-DwarfSections buildDwarf();
+// The sections in the order they go into the image; empty when no function has debug facts.
+std::vector<DebugSection> buildDebugSections();
 
 }  // namespace sop

@@ -318,13 +318,9 @@ std::vector<ExtraSection> buildExtraSections() {
   ByteBuf positions = buildPositionTable();
   if (positions.length > 0)
     extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
-  DwarfSections dwarf = buildDwarf();
-  if (dwarf.info.length > 0) {
-    extras.push_back(ExtraSection{".debug_abbrev", std::move(dwarf.abbrev), kDebugCharacteristics});
-    extras.push_back(ExtraSection{".debug_info", std::move(dwarf.info), kDebugCharacteristics});
-    extras.push_back(ExtraSection{".debug_line", std::move(dwarf.line), kDebugCharacteristics});
-    extras.push_back(ExtraSection{".debug_str", std::move(dwarf.str), kDebugCharacteristics});
-  }
+  if (debugInfo)
+    for (DebugSection& debug : buildDebugSections())
+      extras.push_back(ExtraSection{debug.name, std::move(debug.bytes), kDebugCharacteristics});
   if (static_cast<int64_t>(extras.size()) > kMaxExtraSections)
     internalError("구역이 너무 많습니다: %lld", static_cast<long long>(extras.size()));
   return extras;

@@ -19,9 +19,12 @@ config.substitutions.append(("%not", config.llvm_not))
 config.substitutions.append(("%objdump", config.llvm_objdump))
 config.substitutions.append(("%readobj", config.llvm_readobj))
 # The debug-information tests read the DWARF back; a missing tool makes them fail (its path is
-# then "...-NOTFOUND"), never pass unseen.
+# then "...-NOTFOUND"), never pass unseen. gdb reads the PE files as they are, without a user's
+# gdbinit, with names read as UTF-8 (its Ada support would otherwise warn about every Korean
+# name).
 config.substitutions.append(("%dwarfdump", config.llvm_dwarfdump))
-config.substitutions.append(("%gdb", config.gdb))
+config.substitutions.append(
+    ("%gdb", config.gdb + " -batch -nx -ex 'set ada source-charset UTF-8'"))
 # "%expect-exit CODE command..." runs the command and fails unless it exits with CODE; its
 # streams are left alone, so they can be redirected and compared.
 config.substitutions.append(
