@@ -1,5 +1,6 @@
 #include "codegen/debug_facts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codegen/codegen.h"
@@ -53,6 +54,15 @@ bool isNamedVariable(const IrFunction& fn, SymbolId s) {
          std::strchr(symbol.name, '.') == nullptr;
 }
 
+// The last instruction that reads local `s`: the end of its interval, or later where a load
+// of it needs no code and the instruction after it reads the local's register in its place.
+int64_t lastRead(SymbolId s, int64_t intervalEnd) {
+  int64_t last = intervalEnd;
+  for (const TempFacts& t : codegenState.temps)
+    if (t.tempLocalAlias == s) last = std::max(last, t.lastUse);
+  return last;
+}
+
 // Where local `s` lives, from the register allocation and the frame layout of the function
 // just emitted.
 DebugVariable describeVariable(SymbolId s, bool isParameter) {
@@ -78,7 +88,7 @@ DebugVariable describeVariable(SymbolId s, bool isParameter) {
     const std::vector<int64_t>& at = debugFacts.instrOffsets;
     int64_t last = static_cast<int64_t>(at.size()) - 1;
     v.start = at[std::min(c->start, last)];
-    v.end = at[std::min(c->end + 1, last)];
+    v.end = at[std::min(lastRead(s, c->end) + 1, last)];
   }
   return v;
 }

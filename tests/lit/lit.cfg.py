@@ -23,6 +23,7 @@ config.substitutions.append(("%readobj", config.llvm_readobj))
 # gdbinit, with names read as UTF-8 (its Ada support would otherwise warn about every Korean
 # name).
 config.substitutions.append(("%dwarfdump", config.llvm_dwarfdump))
+config.substitutions.append(("%gdbpath", config.gdb))
 config.substitutions.append(
     ("%gdb", config.gdb + " -batch -nx -ex 'set ada source-charset UTF-8'"))
 # "%expect-exit CODE command..." runs the command and fails unless it exits with CODE; its

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks every example of the language guide (docs/안내서.md) against the compiler.
 
-Usage: run_guide.py --sopc PATH [--guide FILE] [--wine PATH] [--jobs N] [--workdir DIR] [--keep]
+Usage: run_guide.py --sopc PATH [--guide FILE] [--wine PATH] [--gdb PATH] [--jobs N] [--workdir DIR]
+                    [--keep]
 
 Conventions of the guide (also explained in the guide's own section on them):
 
@@ -20,6 +21,9 @@ Conventions of the guide (also explained in the guide's own section on them):
   ```덤프 OPTION [NAME ...]    expected lines of `sopc OPTION`: for --dump-calls and --dump-risky
                                the lines that mention the example's file; for --dump-ir the
                                functions NAME ... in the order given
+  ```gdb                       the program built with -g, read by gdb (-batch): each line
+                               "(gdb) COMMAND" gives a command, the lines after it are what gdb
+                               answers; "…" in an answer stands for any text (addresses)
 
 One or more of these check blocks must follow a `sop` block directly (blank lines between them
 are allowed); a `sop` block with no check block and no 조각 mark is an error, and so is a check
@@ -91,7 +95,7 @@ def parse_guide(text):
                 pending.source = body
                 pending.files, files = files, []
                 examples.append(pending)
-        elif kind in ('출력', '표준오류', '진단', '덤프', '시험'):
+        elif kind in ('출력', '표준오류', '진단', '덤프', '시험', 'gdb'):
             if pending is None:
                 errors.append('%d: a %s block must follow a sop block' % (start, kind))
             else:
@@ -126,6 +130,45 @@ def ir_functions(dump, names):
     if name is not None:
         blocks.setdefault(name, ''.join(cur))
     return ''.join(blocks.get(n, '(no function %s)\n' % n) for n in names)
+
+
+def gdb_matches(want, got):
+    """Does gdb's answer match the block's, where "…" stands for any text within a line?"""
+    want_lines, got_lines = want.splitlines(), got.splitlines()
+    if len(want_lines) != len(got_lines):
+        return False
+    for w, g in zip(want_lines, got_lines):
+        pattern = '.*'.join(re.escape(piece) for piece in w.split('…'))
+        if not re.fullmatch(pattern, g):
+            return False
+    return True
+
+
+def check_gdb(args, line, ex, src, base, shown, want):
+    """The program built with -g, and the commands of a gdb block run on it."""
+    exe = base + '-g.exe'
+    c = subprocess.run([args.sopc, '-g'] + ex.options + [src, '-o', exe], capture_output=True,
+                       timeout=120)
+    if c.returncode != 0:
+        return ['%d: does not compile with -g (exit %d)\n%s' % (
+            line, c.returncode, shown(c.stderr.decode('utf-8', 'replace')))]
+    if not args.gdb:
+        return ['%d: gdb not found; install it (scripts/install-deps.sh test)' % line]
+    commands = [l[len('(gdb) '):] for l in want.splitlines() if l.startswith('(gdb) ')]
+    command = [args.gdb, '-batch', '-nx', '-ex', 'set ada source-charset UTF-8']
+    name = os.path.basename(src)
+    for text in commands:
+        # Each command is echoed, as the block shows it, before gdb's answer.
+        command += ['-ex', 'echo (gdb) %s\\n' % text.replace('\\', '\\\\'),
+                    '-ex', text.replace(SHOWN_NAME, name)]
+    command.append(os.path.basename(exe))
+    # Errors go to standard error: one stream keeps them in their place among the answers.
+    r = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                       cwd=os.path.dirname(exe), env=dict(os.environ, LANG='C.UTF-8'))
+    got = shown(r.stdout.decode('utf-8', 'replace'))
+    if not gdb_matches(want, got):
+        return ['%d: gdb differs\n%s' % (line, diff(want, got))]
+    return []
 
 
 def run_exe(args, exe, argv):
@@ -211,6 +254,8 @@ def check_example(args, index, ex):
             if c.returncode != exit_code:
                 problems.append('%d: sopc --시험 exited with %d, expected %d\n%s' % (
                     line, c.returncode, exit_code, shown(c.stderr.decode('utf-8', 'replace'))))
+        elif kind == 'gdb':
+            problems += check_gdb(args, line, ex, src, base, shown, want)
         elif kind == '표준오류':
             if last_run is None:
                 problems.append('%d: a 표준오류 block must follow a 출력 block that ran' % line)
@@ -260,6 +305,7 @@ def main():
     p.add_argument('--sopc', required=True)
     p.add_argument('--guide', default=os.path.join(here, '..', '..', '..', 'docs', '안내서.md'))
     p.add_argument('--wine', default=shutil.which('wine') or 'wine')
+    p.add_argument('--gdb', default=shutil.which('gdb'))
     p.add_argument('--jobs', type=int, default=min(8, os.cpu_count() or 1))
     p.add_argument('--timeout', type=int, default=60, help='seconds one program may run')
     p.add_argument('--workdir')

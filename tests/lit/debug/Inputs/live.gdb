@@ -1,0 +1,16 @@
+break 디버그.sop:10
+continue
+print s
+print i
+continue
+info locals
+delete
+next
+next
+print s
+finish
+break 길이제곱
+continue
+print p
+print p.x + p.y
+kill
