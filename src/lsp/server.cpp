@@ -4,6 +4,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "lsp/framing.h"
 #include "lsp/requests.h"
 #include "lsp/text_positions.h"
+#include "lsp/tree_queries.h"
 #include "platform/platform.h"
 
 namespace sop::lsp {
@@ -240,6 +242,19 @@ json Server::request(const std::string& method, const json& params) {
     size_t end = blanked.find('\n', start);
     blanked.erase(start, (end == std::string::npos ? blanked.size() : end) - start);
     current_ = analyse(real.path, blanked, docs_.textsByPath(), options_);
+    if (current_.fileIndex < 0 || declarationsOf(current_.fileIndex).empty()) {
+      // Leaving the line out broke the parse (it opened or closed a block): leave out only
+      // the word being typed.
+      std::string withoutWord = real.text;
+      std::string_view line = lineOf(real.text, at.line);
+      size_t cursor = start + byteOffset(line, at.column), from = cursor;
+      while (from > start && (static_cast<unsigned char>(withoutWord[from - 1]) >= 0x80 ||
+                              std::isalnum(static_cast<unsigned char>(withoutWord[from - 1])) ||
+                              withoutWord[from - 1] == '_'))
+        --from;
+      withoutWord.erase(from, cursor - from);
+      current_ = analyse(real.path, withoutWord, docs_.textsByPath(), options_);
+    }
     currentUri_.clear();  // not the document's own text
     if (current_.fileIndex < 0) return json{{"isIncomplete", false}, {"items", json::array()}};
     return completionsAt(

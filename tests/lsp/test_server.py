@@ -302,6 +302,15 @@ class Server(unittest.TestCase):
                 if verb:
                     self.assertEqual(items["더하다"]["detail"], "동사 → 더하기")
 
+    def test_completion_on_a_line_that_opens_a_block(self):
+        uri = self.open("a.sop", PROGRAM)
+        # Without this line the closing brace below would end the function early.
+        line = "    합 > 1 이면 { 더ㅎ\n"
+        text = PROGRAM.replace("    쓰기(", line + "    }\n    쓰기(")
+        items = self.labels(uri, text, position(text, line, len(line) - 1))
+        self.assertIn("더하기", items)
+        self.assertIn("더하다", items)
+
     def test_completion_offers_locals_in_scope_and_fields(self):
         uri = self.open("a.sop", PROGRAM)
         text = PROGRAM.replace("    쓰기(", "    합\n    쓰기(")
