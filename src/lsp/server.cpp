@@ -35,7 +35,6 @@ struct RequestError {
 };
 
 const json& member(const json& object, const char* key) {
-  static const json missing;
   if (!object.is_object())
     throw RequestError{kInvalidParams, std::string("매개변수가 객체가 아닙니다")};
   auto found = object.find(key);
@@ -86,6 +85,9 @@ class Server {
   void handle(const std::string& body);
   void dispatch(const std::string& method, const json& params, const json* id);
   json request(const std::string& method, const json& params);
+  json initialize(const json& params);
+  json atPosition(const std::string& method, const json& params);
+  json completion(const json& params);
   void notification(const std::string& method, const json& params);
 
   void schedule(const std::string& uri, int delayMs);
@@ -187,80 +189,96 @@ void Server::dispatch(const std::string& method, const json& params, const json*
 }
 
 json Server::request(const std::string& method, const json& params) {
-  if (method == "initialize") {
-    initialized_ = true;
-    if (params.is_object() && params.contains("initializationOptions")) {
-      const json& options = params["initializationOptions"];
-      if (options.is_object() && options.contains("debounceMilliseconds") &&
-          options["debounceMilliseconds"].is_number_integer())
-        debounceMs_ = std::max(0, options["debounceMilliseconds"].get<int>());
-      if (options.is_object() && options.contains("compilerOptions") &&
-          options["compilerOptions"].is_array()) {
-        for (const json& option : options["compilerOptions"])
-          if (option.is_string() && allowedCheckOption(option.get<std::string>()))
-            options_.push_back(option.get<std::string>());
-      }
-    }
-    return {{"capabilities",
-             {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},
-              {"hoverProvider", true},
-              {"definitionProvider", true},
-              {"referencesProvider", true},
-              {"documentSymbolProvider", true},
-              {"completionProvider", {{"triggerCharacters", {">"}}}}}},
-            {"serverInfo", {{"name", "sopc"}, {"version", kServerVersion}}}};
-  }
+  if (method == "initialize") return initialize(params);
   if (method == "shutdown") {
     shutdown_ = true;
     return nullptr;
   }
   if (method == "textDocument/hover" || method == "textDocument/definition" ||
-      method == "textDocument/references") {
-    std::string uri = stringMember(member(params, "textDocument"), "uri");
-    const Analysis& a = analysisFor(uri);
-    Position at = positionIn(a, params);
-    if (a.fileIndex < 0) return method == "textDocument/references" ? json::array() : json(nullptr);
-    if (method == "textDocument/hover") return hoverAt(a.fileIndex, at.line, at.column);
-    if (method == "textDocument/definition") return definitionAt(a.fileIndex, at.line, at.column);
-    bool withDeclaration = true;
-    if (params.contains("context") && params["context"].is_object() &&
-        params["context"].contains("includeDeclaration"))
-      withDeclaration = params["context"]["includeDeclaration"].get<bool>();
-    return referencesAt(a.fileIndex, at.line, at.column, withDeclaration);
-  }
+      method == "textDocument/references")
+    return atPosition(method, params);
   if (method == "textDocument/documentSymbol") {
     const Analysis& a = analysisFor(stringMember(member(params, "textDocument"), "uri"));
     return a.fileIndex < 0 ? json::array() : documentSymbols(a.fileIndex);
   }
-  if (method == "textDocument/completion") {
-    std::string uri = stringMember(member(params, "textDocument"), "uri");
-    Analysis real = analysisFor(uri);  // a copy: the check below replaces the current one
-    Position at = positionIn(real, params);
-    // The line being typed rarely parses; the rest of the document is checked without it.
-    std::string blanked = real.text;
-    size_t start = offsetOf(blanked, at.line - 1, 0);
-    size_t end = blanked.find('\n', start);
-    blanked.erase(start, (end == std::string::npos ? blanked.size() : end) - start);
-    current_ = analyse(real.path, blanked, docs_.textsByPath(), options_);
-    if (current_.fileIndex < 0 || declarationsOf(current_.fileIndex).empty()) {
-      // Leaving the line out broke the parse (it opened or closed a block): leave out only
-      // the word being typed.
-      std::string withoutWord = real.text;
-      std::string_view line = lineOf(real.text, at.line);
-      size_t cursor = start + byteOffset(line, at.column), from = cursor;
-      while (from > start && (static_cast<unsigned char>(withoutWord[from - 1]) >= 0x80 ||
-                              std::isalnum(static_cast<unsigned char>(withoutWord[from - 1])) ||
-                              withoutWord[from - 1] == '_'))
-        --from;
-      withoutWord.erase(from, cursor - from);
-      current_ = analyse(real.path, withoutWord, docs_.textsByPath(), options_);
-    }
-    currentUri_.clear();  // not the document's own text
-    if (current_.fileIndex < 0) return json{{"isIncomplete", false}, {"items", json::array()}};
-    return completionsAt(
-        {current_.fileIndex, at.line, at.column, std::string(lineOf(real.text, at.line))});
-  }
+  if (method == "textDocument/completion") return completion(params);
   throw RequestError{kMethodNotFound, "알 수 없는 메서드입니다: " + method};
+}
+
+json Server::initialize(const json& params) {
+  initialized_ = true;
+  const json& options = params.is_object() && params.contains("initializationOptions")
+                            ? params.at("initializationOptions")
+                            : json::object();
+  if (options.is_object() && options.contains("debounceMilliseconds") &&
+      options.at("debounceMilliseconds").is_number_integer())
+    debounceMs_ = std::max(0, options.at("debounceMilliseconds").get<int>());
+  if (options.is_object() && options.contains("compilerOptions") &&
+      options.at("compilerOptions").is_array()) {
+    for (const json& option : options.at("compilerOptions"))
+      if (option.is_string() && allowedCheckOption(option.get<std::string>()))
+        options_.push_back(option.get<std::string>());
+  }
+  return {{"capabilities",
+           {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+            {"hoverProvider", true},
+            {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"documentSymbolProvider", true},
+            {"completionProvider", {{"triggerCharacters", {">"}}}}}},
+          {"serverInfo", {{"name", "sopc"}, {"version", kServerVersion}}}};
+}
+
+// hover, definition and references: a document and a position in it.
+json Server::atPosition(const std::string& method, const json& params) {
+  const Analysis& a = analysisFor(stringMember(member(params, "textDocument"), "uri"));
+  Position at = positionIn(a, params);
+  bool references = method == "textDocument/references";
+  if (a.fileIndex < 0) return references ? json::array() : json(nullptr);
+  if (method == "textDocument/hover") return hoverAt(a.fileIndex, at.line, at.column);
+  if (!references) return definitionAt(a.fileIndex, at.line, at.column);
+  bool withDeclaration = true;
+  if (params.contains("context") && params.at("context").is_object() &&
+      params.at("context").contains("includeDeclaration"))
+    withDeclaration = params.at("context").at("includeDeclaration").get<bool>();
+  return referencesAt(a.fileIndex, at.line, at.column, withDeclaration);
+}
+
+namespace {
+// The text without the word that ends just before byte `cursor` (not going before `lineStart`).
+std::string withoutTypedWord(std::string text, size_t lineStart, size_t cursor) {
+  size_t from = cursor;
+  auto inWord = [&](size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    return c >= 0x80 || std::isalnum(c) || c == '_';
+  };
+  while (from > lineStart && inWord(from - 1)) --from;
+  text.erase(from, cursor - from);
+  return text;
+}
+}  // namespace
+
+json Server::completion(const json& params) {
+  std::string uri = stringMember(member(params, "textDocument"), "uri");
+  Analysis real = analysisFor(uri);  // a copy: the checks below replace the current one
+  Position at = positionIn(real, params);
+  // The line being typed rarely parses; the rest of the document is checked without it.
+  std::string blanked = real.text;
+  size_t start = offsetOf(blanked, at.line - 1, 0);
+  size_t end = blanked.find('\n', start);
+  blanked.erase(start, (end == std::string::npos ? blanked.size() : end) - start);
+  current_ = analyse(real.path, blanked, docs_.textsByPath(), options_);
+  if (current_.fileIndex < 0 || declarationsOf(current_.fileIndex).empty()) {
+    // Leaving the line out broke the parse (it opened or closed a block): leave out only the
+    // word being typed.
+    size_t cursor = start + byteOffset(lineOf(real.text, at.line), at.column);
+    current_ = analyse(real.path, withoutTypedWord(real.text, start, cursor), docs_.textsByPath(),
+                       options_);
+  }
+  currentUri_.clear();  // not the document's own text
+  if (current_.fileIndex < 0) return json{{"isIncomplete", false}, {"items", json::array()}};
+  return completionsAt(
+      {current_.fileIndex, at.line, at.column, std::string(lineOf(real.text, at.line))});
 }
 
 void Server::notification(const std::string& method, const json& params) {
@@ -282,10 +300,10 @@ void Server::notification(const std::string& method, const json& params) {
     for (const json& change : member(params, "contentChanges")) {
       if (change.contains("range")) {
         const json& range = change["range"];
-        size_t from = offsetOf(text, range["start"]["line"].get<int64_t>(),
-                               range["start"]["character"].get<int64_t>());
-        size_t to = offsetOf(text, range["end"]["line"].get<int64_t>(),
-                             range["end"]["character"].get<int64_t>());
+        size_t from = offsetOf(text, range.at("start").at("line").get<int64_t>(),
+                               range.at("start").at("character").get<int64_t>());
+        size_t to = offsetOf(text, range.at("end").at("line").get<int64_t>(),
+                             range.at("end").at("character").get<int64_t>());
         if (to < from) std::swap(from, to);
         text.replace(from, to - from, stringMember(change, "text"));
       } else {

@@ -138,6 +138,17 @@ class Server(unittest.TestCase):
         published = self.client.diagnostics(uri)
         self.assertEqual(published, {"uri": uri, "version": 3, "diagnostics": []})
 
+    def test_a_ranged_change_lands_where_its_utf16_position_says(self):
+        uri = self.open("a.sop", PROGRAM)
+        self.client.diagnostics(uri)
+        at = position(PROGRAM, "\"한글😀\".", len("\"한글😀\"."))  # after the emoji's two units
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": 2},
+            "contentChanges": [{"range": {"start": at, "end": at}, "text": " 정수 값 = 없는것."}]})
+        edited = PROGRAM.replace("\"한글😀\".", "\"한글😀\". 정수 값 = 없는것.")
+        [d] = self.client.diagnostics(uri)["diagnostics"]
+        self.assertEqual(d["range"]["start"], position(edited, "없는것"))
+
     def test_hints_become_related_information(self):
         text = PROGRAM.replace("더하기(1 와, 합)", "더하기(1 와, 합을)")
         uri = self.open("a.sop", text)
