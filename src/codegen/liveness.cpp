@@ -171,11 +171,12 @@ void buildIntervals(const IrFunction& fn, const std::vector<Block>& blocks, BitS
 // Loop depth of every instruction: each jump or branch back to an earlier label closes a
 // loop over the instructions from that label to it.
 std::vector<int> loopDepths(const IrFunction& fn) {
-  int64_t n = static_cast<int64_t>(fn.instrs.size());
+  size_t count = fn.instrs.size();
+  int64_t n = static_cast<int64_t>(count);
   std::unordered_map<std::string_view, int64_t> labelAt;
   for (int64_t k = 0; k < n; k++)
     if (fn.instrs[k].op == IrOp::라벨 && fn.instrs[k].name) labelAt.emplace(fn.instrs[k].name, k);
-  std::vector<int> change(n + 1, 0);
+  std::vector<int> change(count + 1, 0);
   auto backEdge = [&](const char* label, int64_t k) {
     if (!label) return;
     auto found = labelAt.find(label);
@@ -191,10 +192,11 @@ std::vector<int> loopDepths(const IrFunction& fn) {
       backEdge(in.name2, k);
     }
   }
-  std::vector<int> depth(n);
+  // The running sum of the changes is the depth; it is summed in place.
   int d = 0;
-  for (int64_t k = 0; k < n; k++) depth[k] = d += change[k];
-  return depth;
+  for (int64_t k = 0; k < n; k++) change[k] = d += change[k];
+  change.pop_back();
+  return change;
 }
 
 void computeWeights(const IrFunction& fn) {
@@ -234,8 +236,9 @@ void computeIntervals(const IrFunction& fn) {
   std::vector<Block> blocks = findBlocks(fn);
   linkSuccessors(fn, blocks);
   BitSets sets;
-  sets.words = (static_cast<int64_t>(cands.size()) + 63) / 64;
-  sets.bits.assign(blocks.size() * 4 * sets.words, 0);
+  size_t words = (cands.size() + 63) / 64;
+  sets.words = static_cast<int64_t>(words);
+  sets.bits.assign(blocks.size() * 4 * words, 0);
   localEffects(fn, blocks, sets);
   solveLiveness(blocks, sets);
   buildIntervals(fn, blocks, sets);

@@ -44,9 +44,8 @@ void insertActive(std::vector<ActiveEntry>& active, ActiveEntry entry) {
 
 // Register index r of a class: the callee-saved list first, then the caller-saved one.
 int registerOf(bool floatClass, int r) {
-  int callee = floatClass ? kXmmRegCount : kIntRegCount;
-  if (r < callee) return floatClass ? xmmRegs[r] : intRegs[r];
-  return floatClass ? callerXmmRegs[r - callee] : callerIntRegs[r - callee];
+  if (floatClass) return r < kXmmRegCount ? xmmRegs[r] : callerXmmRegs[r - kXmmRegCount];
+  return r < kIntRegCount ? intRegs[r] : callerIntRegs[r - kIntRegCount];
 }
 
 // The position of candidate c among the parameters, or -1.
