@@ -20,8 +20,12 @@
 
 namespace {
 // `sopc --lsp` (or `--언어서버`) alone runs the language server instead of a compilation.
+// A following `--stdio` names the only transport there is: vscode-languageclient and other
+// clients add it when told to talk over the standard streams.
 bool asksForLanguageServer(const std::vector<std::string>& args) {
-  return args.size() == 2 && (args[1] == "--lsp" || args[1] == "--언어서버");
+  if (args.size() < 2 || args.size() > 3) return false;
+  if (args.size() == 3 && args[2] != "--stdio") return false;
+  return args[1] == "--lsp" || args[1] == "--언어서버";
 }
 }  // namespace
 

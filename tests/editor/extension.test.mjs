@@ -83,7 +83,8 @@ test('the configured sopc is started with --lsp; an empty setting means sopc on 
   assert.equal(serverCommand({ sopcPath: 'sopc' }, '/w').command, 'sopc');
   assert.ok(process.env.SOPC, 'SOPC must name the built compiler');
   const { command, args } = serverCommand({ sopcPath: ` ${process.env.SOPC} ` });
-  const server = spawn(command, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  // vscode-languageclient starts a command with TransportKind.stdio with --stdio added.
+  const server = spawn(command, [...args, '--stdio'], { stdio: ['pipe', 'pipe', 'inherit'] });
   const body = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'initialize', params: { capabilities: {} } });
   server.stdin.write(`Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`);
   let output = '';
