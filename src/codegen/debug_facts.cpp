@@ -101,9 +101,9 @@ void beginDebugFunction(const IrFunction& fn) {
   debugFacts.instrOffsets.clear();
   if (file < 0) return;
   int64_t here = codeLength();
-  debugFacts.functions.push_back(DebugFunction{fn.symbol, fn.name, file, here, here, -1,
-                                               static_cast<int64_t>(debugFacts.rows.size()), 0,
-                                               static_cast<int64_t>(debugFacts.variables.size()), 0});
+  debugFacts.functions.push_back(DebugFunction{
+      fn.symbol, fn.name, file, here, here, -1, static_cast<int64_t>(debugFacts.rows.size()), 0,
+      static_cast<int64_t>(debugFacts.variables.size()), 0});
   const Node& head = node(symbolAt(fn.symbol).declNode);
   addRow(here, head.line, head.column, true);
 }

@@ -23,30 +23,70 @@ namespace {
 // ---- The DWARF numbers this writer uses ----
 
 enum Tag : uint16_t {
-  TagArray = 0x01, TagFormalParameter = 0x05, TagMember = 0x0d, TagPointer = 0x0f,
-  TagCompileUnit = 0x11, TagStructure = 0x13, TagSubroutineType = 0x15, TagUnion = 0x17,
-  TagSubrange = 0x21, TagBaseType = 0x24, TagSubprogram = 0x2e, TagVariable = 0x34,
+  TagArray = 0x01,
+  TagFormalParameter = 0x05,
+  TagMember = 0x0d,
+  TagPointer = 0x0f,
+  TagCompileUnit = 0x11,
+  TagStructure = 0x13,
+  TagSubroutineType = 0x15,
+  TagUnion = 0x17,
+  TagSubrange = 0x21,
+  TagBaseType = 0x24,
+  TagSubprogram = 0x2e,
+  TagVariable = 0x34,
 };
 
 enum Attribute : uint16_t {
-  AtLocation = 0x02, AtName = 0x03, AtByteSize = 0x0b, AtStmtList = 0x10, AtLowPc = 0x11,
-  AtHighPc = 0x12, AtLanguage = 0x13, AtCompDir = 0x1b, AtProducer = 0x25, AtPrototyped = 0x27,
-  AtCount = 0x37, AtDataMemberLocation = 0x38, AtDeclFile = 0x3a, AtDeclLine = 0x3b,
-  AtDeclaration = 0x3c, AtEncoding = 0x3e, AtExternal = 0x3f, AtFrameBase = 0x40, AtType = 0x49,
+  AtLocation = 0x02,
+  AtName = 0x03,
+  AtByteSize = 0x0b,
+  AtStmtList = 0x10,
+  AtLowPc = 0x11,
+  AtHighPc = 0x12,
+  AtLanguage = 0x13,
+  AtCompDir = 0x1b,
+  AtProducer = 0x25,
+  AtPrototyped = 0x27,
+  AtCount = 0x37,
+  AtDataMemberLocation = 0x38,
+  AtDeclFile = 0x3a,
+  AtDeclLine = 0x3b,
+  AtDeclaration = 0x3c,
+  AtEncoding = 0x3e,
+  AtExternal = 0x3f,
+  AtFrameBase = 0x40,
+  AtType = 0x49,
 };
 
 enum Form : uint16_t {
-  FormAddr = 0x01, FormData2 = 0x05, FormData8 = 0x07, FormData1 = 0x0b, FormStrp = 0x0e,
-  FormUdata = 0x0f, FormRef4 = 0x13, FormSecOffset = 0x17, FormExprloc = 0x18,
+  FormAddr = 0x01,
+  FormData2 = 0x05,
+  FormData8 = 0x07,
+  FormData1 = 0x0b,
+  FormStrp = 0x0e,
+  FormUdata = 0x0f,
+  FormRef4 = 0x13,
+  FormSecOffset = 0x17,
+  FormExprloc = 0x18,
   FormFlagPresent = 0x19,
 };
 
 enum Encoding : uint8_t {
-  AteBoolean = 0x02, AteFloat = 0x04, AteSigned = 0x05, AteSignedChar = 0x06, AteUnsigned = 0x07,
+  AteBoolean = 0x02,
+  AteFloat = 0x04,
+  AteSigned = 0x05,
+  AteSignedChar = 0x06,
+  AteUnsigned = 0x07,
 };
 
 enum Op : uint8_t {
-  OpDeref = 0x06, OpReg0 = 0x50, OpBreg0 = 0x70, OpRegx = 0x90, OpFbreg = 0x91, OpBregx = 0x92,
+  OpDeref = 0x06,
+  OpReg0 = 0x50,
+  OpBreg0 = 0x70,
+  OpRegx = 0x90,
+  OpFbreg = 0x91,
+  OpBregx = 0x92,
 };
 
 // DWARF has no number for this language; C's is the one whose rules for names, values and
@@ -57,9 +97,29 @@ constexpr int kDwarfRbp = 6;
 // ---- The abbreviation table: one row per kind of entry, codes in row order ----
 
 enum class Abbrev : uint8_t {
-  Unit = 1, Function, VoidFunction, ParamAt, ParamList, ParamNowhere, VarAt, VarList,
-  VarNowhere, BaseType, Pointer, VoidPointer, Struct, Union, Member, Array, Subrange,
-  Subroutine, VoidSubroutine, SubroutineParam, DeclaredStruct, LeafFunction, VoidLeafFunction,
+  Unit = 1,
+  Function,
+  VoidFunction,
+  ParamAt,
+  ParamList,
+  ParamNowhere,
+  VarAt,
+  VarList,
+  VarNowhere,
+  BaseType,
+  Pointer,
+  VoidPointer,
+  Struct,
+  Union,
+  Member,
+  Array,
+  Subrange,
+  Subroutine,
+  VoidSubroutine,
+  SubroutineParam,
+  DeclaredStruct,
+  LeafFunction,
+  VoidLeafFunction,
 };
 
 struct AttrSpec {
@@ -74,17 +134,29 @@ struct AbbrevRow {
   AttrSpec attrs[9];  // ends at the first {0, 0}
 };
 
-#define SOP_VARIABLE(location) \
-  {{AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtType, FormRef4}, location}
-#define SOP_FUNCTION(type)                                                                   \
-  {{AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtLowPc, FormAddr}, \
-   {AtHighPc, FormData8}, {AtFrameBase, FormExprloc}, {AtExternal, FormFlagPresent},           \
-   {AtPrototyped, FormFlagPresent}, type}
+#define SOP_VARIABLE(location)                                                                \
+  {                                                                                           \
+    {AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtType, FormRef4}, \
+        location                                                                              \
+  }
+#define SOP_FUNCTION(type)                                                                     \
+  {                                                                                            \
+    {AtName, FormStrp}, {AtDeclFile, FormUdata}, {AtDeclLine, FormUdata}, {AtLowPc, FormAddr}, \
+        {AtHighPc, FormData8}, {AtFrameBase, FormExprloc}, {AtExternal, FormFlagPresent},      \
+        {AtPrototyped, FormFlagPresent}, type                                                  \
+  }
 
 constexpr AbbrevRow abbrevTable[] = {
-    {Abbrev::Unit, TagCompileUnit, true,
-     {{AtProducer, FormStrp}, {AtLanguage, FormData2}, {AtName, FormStrp}, {AtCompDir, FormStrp},
-      {AtLowPc, FormAddr}, {AtHighPc, FormData8}, {AtStmtList, FormSecOffset}}},
+    {Abbrev::Unit,
+     TagCompileUnit,
+     true,
+     {{AtProducer, FormStrp},
+      {AtLanguage, FormData2},
+      {AtName, FormStrp},
+      {AtCompDir, FormStrp},
+      {AtLowPc, FormAddr},
+      {AtHighPc, FormData8},
+      {AtStmtList, FormSecOffset}}},
     {Abbrev::Function, TagSubprogram, true, SOP_FUNCTION(AttrSpec({AtType, FormRef4}))},
     {Abbrev::VoidFunction, TagSubprogram, true, SOP_FUNCTION(AttrSpec({0, 0}))},
     {Abbrev::ParamAt, TagFormalParameter, false, SOP_VARIABLE(AttrSpec({AtLocation, FormExprloc}))},
@@ -94,20 +166,30 @@ constexpr AbbrevRow abbrevTable[] = {
     {Abbrev::VarAt, TagVariable, false, SOP_VARIABLE(AttrSpec({AtLocation, FormExprloc}))},
     {Abbrev::VarList, TagVariable, false, SOP_VARIABLE(AttrSpec({AtLocation, FormSecOffset}))},
     {Abbrev::VarNowhere, TagVariable, false, SOP_VARIABLE(AttrSpec({0, 0}))},
-    {Abbrev::BaseType, TagBaseType, false,
+    {Abbrev::BaseType,
+     TagBaseType,
+     false,
      {{AtName, FormStrp}, {AtEncoding, FormData1}, {AtByteSize, FormData1}}},
     {Abbrev::Pointer, TagPointer, false, {{AtByteSize, FormData1}, {AtType, FormRef4}}},
     {Abbrev::VoidPointer, TagPointer, false, {{AtByteSize, FormData1}}},
     {Abbrev::Struct, TagStructure, true, {{AtName, FormStrp}, {AtByteSize, FormUdata}}},
     {Abbrev::Union, TagUnion, true, {{AtName, FormStrp}, {AtByteSize, FormUdata}}},
-    {Abbrev::Member, TagMember, false,
+    {Abbrev::Member,
+     TagMember,
+     false,
      {{AtName, FormStrp}, {AtType, FormRef4}, {AtDataMemberLocation, FormUdata}}},
     {Abbrev::Array, TagArray, true, {{AtType, FormRef4}}},
     {Abbrev::Subrange, TagSubrange, false, {{AtType, FormRef4}, {AtCount, FormUdata}}},
-    {Abbrev::Subroutine, TagSubroutineType, true, {{AtPrototyped, FormFlagPresent}, {AtType, FormRef4}}},
+    {Abbrev::Subroutine,
+     TagSubroutineType,
+     true,
+     {{AtPrototyped, FormFlagPresent}, {AtType, FormRef4}}},
     {Abbrev::VoidSubroutine, TagSubroutineType, true, {{AtPrototyped, FormFlagPresent}}},
     {Abbrev::SubroutineParam, TagFormalParameter, false, {{AtType, FormRef4}}},
-    {Abbrev::DeclaredStruct, TagStructure, false, {{AtName, FormStrp}, {AtDeclaration, FormFlagPresent}}},
+    {Abbrev::DeclaredStruct,
+     TagStructure,
+     false,
+     {{AtName, FormStrp}, {AtDeclaration, FormFlagPresent}}},
     // Functions without parameters or locals have no children.
     {Abbrev::LeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({AtType, FormRef4}))},
     {Abbrev::VoidLeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({0, 0}))},
@@ -290,11 +372,11 @@ void writeFields(InfoWriter& w, TypeId t) {
 }
 
 void writeBaseType(InfoWriter& w, TypeId t) {
-  uint8_t encoding = isFloat(t)          ? AteFloat
-                     : t == kBool        ? AteBoolean
-                     : isChar(t)         ? AteSignedChar
-                     : typeSigned(t)     ? AteSigned
-                                         : AteUnsigned;
+  uint8_t encoding = isFloat(t)      ? AteFloat
+                     : t == kBool    ? AteBoolean
+                     : isChar(t)     ? AteSignedChar
+                     : typeSigned(t) ? AteSigned
+                                     : AteUnsigned;
   w.abbrev(Abbrev::BaseType);
   w.strp(typeNameText(t));
   putU8(w.info, encoding);
@@ -322,9 +404,7 @@ void writeType(InfoWriter& w, TypeId t) {
   const TypeRecord& r = typeAt(t);
   switch (r.kind) {
     case TypeKind::Integer:
-    case TypeKind::Float:
-      writeBaseType(w, t);
-      return;
+    case TypeKind::Float: writeBaseType(w, t); return;
     case TypeKind::Reference:
       if (r.elem < 0 || isVoid(r.elem)) {
         w.abbrev(Abbrev::VoidPointer);
@@ -356,11 +436,8 @@ void writeType(InfoWriter& w, TypeId t) {
       putUleb(w.info, static_cast<uint64_t>(r.size));
       writeFields(w, t);
       return;
-    case TypeKind::Function:
-      writeFunctionPointer(w, t);
-      return;
-    case TypeKind::Void:
-      break;
+    case TypeKind::Function: writeFunctionPointer(w, t); return;
+    case TypeKind::Void: break;
   }
   internalError("디버그 정보에 쓸 수 없는 타입: %s", typeNameText(t));
 }
@@ -410,8 +487,14 @@ constexpr int kOpcodeBase = 13;
 constexpr uint8_t kStandardOpcodeLengths[kOpcodeBase - 1] = {0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1};
 
 enum LineOp : uint8_t {
-  LnsCopy = 1, LnsAdvancePc = 2, LnsAdvanceLine = 3, LnsSetFile = 4, LnsSetColumn = 5,
-  LnsSetPrologueEnd = 10, LneEndSequence = 1, LneSetAddress = 2,
+  LnsCopy = 1,
+  LnsAdvancePc = 2,
+  LnsAdvanceLine = 3,
+  LnsSetFile = 4,
+  LnsSetColumn = 5,
+  LnsSetPrologueEnd = 10,
+  LneEndSequence = 1,
+  LneSetAddress = 2,
 };
 
 // The state machine's registers between two rows of one sequence.

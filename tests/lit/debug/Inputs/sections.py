@@ -40,4 +40,5 @@ def main():
     print("entry", "same" if plain_entry == debug_entry else "DIFFERENT")
 
 
-main()
+if __name__ == "__main__":
+    main()
