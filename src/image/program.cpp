@@ -221,6 +221,7 @@ void generateProgram() {
   for (SymbolId s : m.externs) addImport(importNameOf(s));
   int64_t count = static_cast<int64_t>(m.functions.size());
   int64_t stub = buildStartStub();
+  labelTable.reserve(m.functions.size());  // one function label each, never rehashed
   sizeSymbolTables(symbolCount());
   std::vector<char> reached = reachedFunctions(m, stub);
   generateFunction(m.functions[stub]);
