@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the language server on a generated program of about LINES lines: the check after an
-edit (didChange to publishDiagnostics, no debounce), a hover on a verb, and a completion, each
-the median of RUNS rounds. Not a test; run it through run.sh.
+edit (didChange to publishDiagnostics, no debounce), a hover on a verb, a completion, the
+references of the verb's function and the outline, each the median of RUNS rounds. Not a test; run it through run.sh.
 
 Usage: measure.py SOPC LINES RUNS
 """
@@ -52,7 +52,7 @@ def main():
     if errors:
         raise SystemExit("the generated program has errors: %s" % errors[:2])
 
-    checks, hovers, completions = [], [], []
+    checks, hovers, completions, references, outlines = [], [], [], [], []
     verb_line = next(i for i, l in enumerate(text.splitlines()) if "곱셈1하다" in l)
     verb_char = len(text.splitlines()[verb_line].split("곱셈1하다")[0].encode("utf-16-le")) // 2
     for version in range(2, runs + 2):
@@ -73,6 +73,14 @@ def main():
         reply = client.request("textDocument/completion", where)
         completions.append(time.perf_counter() - start)
         assert reply["result"]["items"], reply
+        start = time.perf_counter()
+        reply = client.request("textDocument/references", dict(where, context={"includeDeclaration": True}))
+        references.append(time.perf_counter() - start)
+        assert reply["result"], reply
+        start = time.perf_counter()
+        reply = client.request("textDocument/documentSymbol", {"textDocument": {"uri": uri}})
+        outlines.append(time.perf_counter() - start)
+        assert reply["result"], reply
     client.request("shutdown", None)
     client.notify("exit", None)
     client.close()
@@ -82,6 +90,9 @@ def main():
     print("hover on a verb:       %6.1f ms" % median_ms(hovers))
     print("completion:            %6.1f ms (a check without the cursor's line, then the list)"
           % median_ms(completions))
+    print("references of a verb:  %6.1f ms (after the completion's check: a check, then the scan)"
+          % median_ms(references))
+    print("outline:               %6.1f ms" % median_ms(outlines))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,17 @@ constexpr std::string_view kMissingEntry = "'시작하기' 함수가 없습니�
 
 SourceTexts checkedTexts;  // what the last check read, by path
 std::unordered_map<std::string, std::string> diskTexts;
+std::unordered_map<std::string, std::vector<size_t>> lineStarts;  // by path, made when asked
+
+const std::vector<size_t>& lineStartsOf(const std::string& path) {
+  auto found = lineStarts.find(path);
+  if (found != lineStarts.end()) return found->second;
+  const std::string& text = sourceTextOf(path);
+  std::vector<size_t> starts{0};
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    starts.push_back(at + 1);
+  return lineStarts.emplace(path, std::move(starts)).first->second;
+}
 
 bool parseNumber(std::string_view digits, int64_t& out) {
   if (digits.empty() || digits.size() > 18) return false;
@@ -75,6 +86,23 @@ Problem problemFromText(const std::string& text, const std::string& fallbackPath
   }
   splitHints(p, first);
   return p;
+}
+
+size_t lineStartOf(const std::string& path, int64_t line) {
+  const std::vector<size_t>& starts = lineStartsOf(path);
+  if (line < 1 || line > static_cast<int64_t>(starts.size())) return sourceTextOf(path).size();
+  return starts[static_cast<size_t>(line - 1)];
+}
+
+std::string_view sourceLineOf(const std::string& path, int64_t line) {
+  std::string_view text = sourceTextOf(path);
+  size_t start = lineStartOf(path, line);
+  if (start >= text.size()) return {};
+  size_t end = text.find('\n', start);
+  std::string_view out =
+      text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+  if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+  return out;
 }
 
 const std::string& sourceTextOf(const std::string& path) {
@@ -141,6 +169,7 @@ Analysis analyse(const std::string& path, const std::string& text, const SourceT
   checkedTexts = openTexts;
   checkedTexts[path] = text;
   diskTexts.clear();  // files may have changed on disk since the last check
+  lineStarts.clear();
 
   // The driver's own run, stopped after checking; it starts from the compiler's fresh state
   // and leaves the checked program in the tables for the queries.

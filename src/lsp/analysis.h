@@ -55,6 +55,10 @@ bool allowedCheckOption(const std::string& option);
 
 // The text of a source file as the last check read it (open document or disk), "" if none.
 const std::string& sourceTextOf(const std::string& path);
+// Line `line` (from 1) of that text without its line end, and the offset where it starts
+// (the text's size past the end); both through an index of line starts made once per file.
+std::string_view sourceLineOf(const std::string& path, int64_t line);
+size_t lineStartOf(const std::string& path, int64_t line);
 
 // A compiler error text ("path:line:column: 오류: message\n", "오류: …", "내부 오류: …") as a
 // record; a text of another shape becomes a record without a place.

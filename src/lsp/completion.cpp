@@ -99,14 +99,9 @@ std::vector<NodeId> childrenInOrder(NodeId id) {
 // character literals and (nested) comments are skipped, as the lexer reads them.
 Pos blockEnd(NodeId block) {
   const Node& b = node(block);
-  std::string_view text = sourceTextOf(pathOfFile(b.fileIndex));
-  size_t at = 0;
-  for (int64_t l = 1; l < b.line && at < text.size(); ++l) {
-    size_t newline = text.find('\n', at);
-    at = newline == std::string_view::npos ? text.size() : newline + 1;
-  }
-  std::string_view rest = text.substr(at);
-  at += byteOffset(rest.substr(0, rest.find('\n')), b.column);
+  const std::string& path = pathOfFile(b.fileIndex);
+  std::string_view text = sourceTextOf(path);
+  size_t at = lineStartOf(path, b.line) + byteOffset(sourceLineOf(path, b.line), b.column);
   Pos here{b.line, b.column};
   int64_t depth = 0, comments = 0;
   auto step = [&](size_t n) {

@@ -352,7 +352,7 @@ void Server::checkAndPublish(const std::string& uri) {
 
 json diagnosticJson(const Problem& p, const std::string& uri,
                     const std::function<std::string(const std::string&)>& uriFor) {
-  std::string_view line = lineOf(sourceTextOf(p.path), p.line);
+  std::string_view line = sourceLineOf(p.path, p.line);
   int64_t end = p.endColumn;
   if (p.line > 0 && p.column > 0 && end <= p.column) {
     std::optional<Word> word = wordStartingAt(line, p.column);
@@ -366,7 +366,7 @@ json diagnosticJson(const Problem& p, const std::string& uri,
   for (const std::string& hint : p.hints)
     related.push_back({{"location", {{"uri", uri}, {"range", range}}}, {"message", hint}});
   for (const RelatedProblem& r : p.related) {
-    std::string_view text = lineOf(sourceTextOf(r.path), r.line);
+    std::string_view text = sourceLineOf(r.path, r.line);
     json at = positionJson(text, r.line, r.column);
     related.push_back(
         {{"location", {{"uri", uriFor(r.path)}, {"range", {{"start", at}, {"end", at}}}}},

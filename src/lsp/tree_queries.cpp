@@ -158,7 +158,7 @@ const std::string& pathOfFile(int64_t fileIndex) {
 }
 
 std::string_view sourceLine(int64_t fileIndex, int64_t line) {
-  return lineOf(sourceTextOf(pathOfFile(fileIndex)), line);
+  return sourceLineOf(pathOfFile(fileIndex), line);
 }
 
 std::vector<NodeId> declarationsOf(int64_t fileIndex) {
