@@ -23,10 +23,9 @@ int64_t fileOfFunction(const IrFunction& fn) {
   return node(symbolAt(fn.symbol).declNode).fileIndex;
 }
 
-bool describesCurrent(const IrFunction& fn) {
-  return debugInfo && !debugFacts.functions.empty() &&
-         debugFacts.functions.back().symbol == fn.symbol && fn.symbol >= 0 &&
-         debugFacts.functions.back().end < 0;
+// Is a function being described (the last one, until it ends)?
+bool describing() {
+  return debugInfo && !debugFacts.functions.empty() && debugFacts.functions.back().end < 0;
 }
 
 // A new row where the line changes; a row at the same offset replaces the one before, whose
@@ -99,11 +98,12 @@ void beginDebugFunction(const IrFunction& fn) {
   if (!debugInfo) return;
   int64_t file = fileOfFunction(fn);
   debugFacts.instrOffsets.clear();
-  if (file < 0) return;
+  if (!fn.name) return;
   int64_t here = codeLength();
   debugFacts.functions.push_back(DebugFunction{
       fn.symbol, fn.name, file, here, here, -1, static_cast<int64_t>(debugFacts.rows.size()), 0,
       static_cast<int64_t>(debugFacts.variables.size()), 0});
+  if (file < 0) return;  // the start routine: its name and code range, but no lines
   const Node& head = node(symbolAt(fn.symbol).declNode);
   addRow(here, head.line, head.column, true);
 }
@@ -113,8 +113,9 @@ void noteDebugInstruction(int64_t index, NodeId nodeId) {
   std::vector<int64_t>& at = debugFacts.instrOffsets;
   at.resize(static_cast<size_t>(index) + 1, codeLength());
   at[static_cast<size_t>(index)] = codeLength();
-  if (!describesCurrent(*codegenState.fn)) return;
+  if (!describing()) return;
   DebugFunction& f = debugFacts.functions.back();
+  if (f.fileIndex < 0) return;
   // The body begins with the first instruction: a row of its own, even on the head's line, so
   // that a debugger stopping at the function stops after its prologue.
   bool first = index == 0;
@@ -132,7 +133,7 @@ void endDebugFunction(const IrFunction& fn) {
   if (!debugInfo) return;
   std::vector<int64_t>& at = debugFacts.instrOffsets;
   at.push_back(codeLength());
-  if (!describesCurrent(fn)) return;
+  if (!describing()) return;
   // The instructions' code may have moved up when the jumps were sized.
   for (size_t i = 0; i + 1 < at.size(); i++) at[i] = movedCodeOffset(at[i]);
   DebugFunction& f = debugFacts.functions.back();
@@ -140,6 +141,7 @@ void endDebugFunction(const IrFunction& fn) {
     debugFacts.rows[i].offset = movedCodeOffset(debugFacts.rows[i].offset);
   f.bodyStart = at.size() > 1 ? at[0] : codeLength();
   f.end = codeLength();
+  if (f.fileIndex < 0) return;
   for (int64_t k = 0; k < static_cast<int64_t>(fn.locals.size()); k++) {
     SymbolId s = fn.locals[k];
     if (!isNamedVariable(fn, s)) continue;

@@ -39,7 +39,7 @@ struct DebugVariable {
 struct DebugFunction {
   SymbolId symbol;
   const char* name;
-  int64_t fileIndex;  // into sourceFilePaths()
+  int64_t fileIndex;  // into sourceFilePaths(); -1 for code of no source file
   int64_t start;      // code offsets: the function, and its body after the prologue and the
   int64_t bodyStart;  // moves of the parameters into place
   int64_t end;
@@ -48,7 +48,9 @@ struct DebugFunction {
 };
 
 struct DebugFacts {
-  std::vector<DebugFunction> functions;  // in code order; functions of no source are left out
+  // In code order. A function the compiler made up (the start routine) has fileIndex -1, a
+  // name and a code range, and no rows or variables.
+  std::vector<DebugFunction> functions;
   std::vector<CodeLine> rows;
   std::vector<DebugVariable> variables;
   // Of the function being emitted: the code offset where each instruction's code begins,

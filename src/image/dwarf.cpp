@@ -55,6 +55,7 @@ enum Attribute : uint16_t {
   AtDeclaration = 0x3c,
   AtEncoding = 0x3e,
   AtExternal = 0x3f,
+  AtArtificial = 0x34,
   AtFrameBase = 0x40,
   AtType = 0x49,
 };
@@ -120,6 +121,7 @@ enum class Abbrev : uint8_t {
   DeclaredStruct,
   LeafFunction,
   VoidLeafFunction,
+  MadeUpFunction,
 };
 
 struct AttrSpec {
@@ -193,6 +195,14 @@ constexpr AbbrevRow abbrevTable[] = {
     // Functions without parameters or locals have no children.
     {Abbrev::LeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({AtType, FormRef4}))},
     {Abbrev::VoidLeafFunction, TagSubprogram, false, SOP_FUNCTION(AttrSpec({0, 0}))},
+    // Code the compiler made up (the start routine): a name for its code, no source.
+    {Abbrev::MadeUpFunction,
+     TagSubprogram,
+     false,
+     {{AtName, FormStrp},
+      {AtLowPc, FormAddr},
+      {AtHighPc, FormData8},
+      {AtArtificial, FormFlagPresent}}},
 };
 #undef SOP_VARIABLE
 #undef SOP_FUNCTION
@@ -336,6 +346,13 @@ TypeId returnTypeOf(SymbolId fn) {
 }
 
 void writeFunction(InfoWriter& w, const DebugFunction& f) {
+  if (f.fileIndex < 0) {
+    w.abbrev(Abbrev::MadeUpFunction);
+    w.strp(f.name);
+    putU64(w.info, codeAddress(f.start));
+    putU64(w.info, static_cast<uint64_t>(f.end - f.start));
+    return;
+  }
   TypeId result = returnTypeOf(f.symbol);
   bool leaf = f.variableCount == 0;
   if (leaf)
@@ -579,7 +596,8 @@ ByteBuf buildLineSection() {
   }
   putU8(out, 0);
   patchU32(out, 6, static_cast<uint64_t>(out.length - headerStart));
-  for (const DebugFunction& f : debugFacts.functions) putSequence(out, f);
+  for (const DebugFunction& f : debugFacts.functions)
+    if (f.fileIndex >= 0) putSequence(out, f);
   patchU32(out, 0, static_cast<uint64_t>(out.length - 4));
   return out;
 }

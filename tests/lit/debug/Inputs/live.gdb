@@ -4,6 +4,7 @@ print s
 print i
 continue
 info locals
+backtrace
 delete
 next
 next
