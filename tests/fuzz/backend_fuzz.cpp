@@ -85,10 +85,12 @@ bool compile(const std::string& input, sop::ByteBuf& file) {
     if (e.exitCode != 1) fault("a FatalExit whose exit code is not 1", e.text);
     if (e.text.empty() || e.text.find('\n') != e.text.size() - 1)
       fault("the diagnostic is not exactly one line", e.text);
-    // After checking, the errors left to a program are limits of the image: too many
-    // distinct string literals, and variables or code too large for 32-bit displacements.
+    // After checking, the errors left to a program are limits of the image and the stack:
+    // too many distinct string literals, variables or code too large for 32-bit
+    // displacements, and a frame larger than the thread's stack.
     if (stage == Stage::Back && e.text.find("서로 다른 문자열 리터럴은") == std::string::npos &&
-        e.text.find("너무 큽니다") == std::string::npos)
+        e.text.find("너무 큽니다") == std::string::npos &&
+        e.text.find("틀이 스택에 들어가지 않습니다") == std::string::npos)
       fault("a diagnostic after the program checked", e.text);
     if (verbose()) std::fprintf(stderr, "%s", e.text.c_str());
     return false;
