@@ -80,6 +80,8 @@ struct Candidate {
   bool crossesCall = false;    // a call lies strictly inside the interval
   bool reachesCall = false;    // a call lies inside or at its end (reads it as an argument)
   bool callTarget = false;     // the address an indirect call goes to
+  bool startsAtDef = false;    // defined by the instruction at start, not read there
+  bool liveAfterEnd = false;   // live out of the block that its interval ends in
   int64_t weight = 0;          // uses and definitions, ten times more per enclosing loop
 };
 
@@ -179,6 +181,10 @@ int64_t nextEmitted(int64_t i);
 bool isCandidate(Temp t);
 // Fills every candidate's start and end (liveness over the function's basic blocks).
 void computeIntervals(const IrFunction& fn);
+// May candidates p and q share a register although their intervals touch? Yes when p's last
+// use is the instruction that defines q: every instruction reads its operands before it
+// writes its result.
+bool handsOver(const Candidate& p, const Candidate& q);
 // "" or a description of the first two candidates of one class that share a register while
 // their intervals overlap. For tests.
 std::string verifyAllocation();

@@ -166,6 +166,22 @@ void buildIntervals(const IrFunction& fn, const std::vector<Block>& blocks, BitS
       forEachCandidateUse(in, [&](int64_t c) { extend(cands[c], k); });
     }
   }
+  for (int64_t b = 0; b < static_cast<int64_t>(blocks.size()); b++) {
+    const uint64_t* out = sets.row(b, kLiveOut);
+    for (int64_t w = 0; w < sets.words; w++)
+      for (uint64_t bits = out[w]; bits; bits &= bits - 1) {
+        Candidate& c = cands[w * 64 + __builtin_ctzll(bits)];
+        if (c.end == blocks[b].last) c.liveAfterEnd = true;
+      }
+  }
+  for (int64_t k = 0; k < static_cast<int64_t>(cands.size()); k++) {
+    Candidate& c = cands[k];
+    if (c.start < 0) continue;
+    const IrInstr& in = fn.instrs[c.start];
+    bool read = false;
+    forEachCandidateUse(in, [&](int64_t u) { read = read || u == k; });
+    c.startsAtDef = candidateDef(in) == k && !read;
+  }
 }
 
 // Loop depth of every instruction: each jump or branch back to an earlier label closes a

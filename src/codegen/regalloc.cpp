@@ -104,9 +104,10 @@ void linearScan(bool floatClass) {
   for (int64_t h : order) {
     Candidate& c = cands[h];
     // Registers of intervals that ended before this one starts become free again; an
-    // interval ending exactly where this one starts still holds its register.
+    // interval ending exactly where this one starts keeps its register unless it hands it
+    // over to the value that instruction defines.
     for (size_t k = 0; k < active.size();) {
-      if (active[k].end < c.start) {
+      if (active[k].end < c.start || handsOver(cands[active[k].candidate], c)) {
         isFree[active[k].regIndex] = 1;
         active.erase(active.begin() + k);
       } else {
@@ -200,6 +201,10 @@ void allocateRegisters(const IrFunction& fn) {
   aliasLoads(fn);
 }
 
+bool handsOver(const Candidate& p, const Candidate& q) {
+  return p.end == q.start && !p.liveAfterEnd && q.startsAtDef && !q.isLocal;
+}
+
 std::string verifyAllocation() {
   const std::vector<Candidate>& cands = codegenState.candidates;
   auto describe = [](const Candidate& c) {
@@ -214,7 +219,7 @@ std::string verifyAllocation() {
     for (size_t y = x + 1; y < cands.size(); y++) {
       const Candidate& q = cands[y];
       if (q.regIndex != p.regIndex || q.isFloat != p.isFloat) continue;
-      if (p.start <= q.end && q.start <= p.end)
+      if (p.start <= q.end && q.start <= p.end && !handsOver(p, q) && !handsOver(q, p))
         return "겹치는 구간이 레지스터를 함께 씀: " + describe(p) + ", " + describe(q);
     }
   }

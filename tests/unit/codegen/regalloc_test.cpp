@@ -213,8 +213,9 @@ TEST_F(Regalloc, SpillsTheIntervalThatEndsLast) {
   }
 }
 
-// One value ends at instruction k where the next starts: they never share a register.
-TEST_F(Regalloc, TouchingIntervalsDoNotShare) {
+// One value's last use is instruction k, which defines the next: the instruction reads its
+// operands before it writes its result, so the register is handed over.
+TEST_F(Regalloc, LastUseHandsItsRegisterToTheResult) {
   int64_t f = begin("맞닿음", {});
   Temp a = fresh();
   Temp b = newTemp(kInteger);
@@ -224,7 +225,7 @@ TEST_F(Regalloc, TouchingIntervalsDoNotShare) {
   compile(f);
   ASSERT_GE(tempFacts(a).tempIntReg, 0);
   ASSERT_GE(tempFacts(b).tempIntReg, 0);
-  EXPECT_NE(tempFacts(a).tempIntReg, tempFacts(b).tempIntReg);
+  EXPECT_EQ(tempFacts(a).tempIntReg, tempFacts(b).tempIntReg);
   expectVerified();
 }
 
