@@ -82,6 +82,7 @@ enum Encoding : uint8_t {
 };
 
 enum Op : uint8_t {
+  OpAddr = 0x03,
   OpDeref = 0x06,
   OpReg0 = 0x50,
   OpBreg0 = 0x70,
@@ -122,6 +123,7 @@ enum class Abbrev : uint8_t {
   LeafFunction,
   VoidLeafFunction,
   MadeUpFunction,
+  GlobalVar,
 };
 
 struct AttrSpec {
@@ -203,6 +205,15 @@ constexpr AbbrevRow abbrevTable[] = {
       {AtLowPc, FormAddr},
       {AtHighPc, FormData8},
       {AtArtificial, FormFlagPresent}}},
+    {Abbrev::GlobalVar,
+     TagVariable,
+     false,
+     {{AtName, FormStrp},
+      {AtDeclFile, FormUdata},
+      {AtDeclLine, FormUdata},
+      {AtType, FormRef4},
+      {AtExternal, FormFlagPresent},
+      {AtLocation, FormExprloc}}},
 };
 #undef SOP_VARIABLE
 #undef SOP_FUNCTION
@@ -252,6 +263,9 @@ struct InfoWriter {
   std::unordered_map<TypeId, int64_t> typeEntries;  // offset of the type's entry
   std::vector<TypeId> pendingTypes;
   std::vector<std::pair<int64_t, TypeId>> typeFields;  // ref4 fields still to fill
+  int64_t dataRva = 0;
+  // The static locals of each function, by the function's name.
+  std::unordered_map<std::string_view, std::vector<SymbolId>> statics;
 
   void abbrev(Abbrev a) { putUleb(info, static_cast<uint64_t>(a)); }
 
@@ -338,6 +352,55 @@ void writeVariable(InfoWriter& w, const DebugVariable& v) {
     w.exprloc(locationExpr(v));
 }
 
+// ---- Globals and statics: at their addresses in .data for the whole run ----
+
+// A static's name is "<function>.<name>.<n>"; the function's is what comes before the rest.
+std::string_view functionOfStatic(const Symbol& g) {
+  std::string_view name(g.name);
+  const char* text = g.declNode >= 0 ? node(g.declNode).text : nullptr;
+  size_t counter = name.rfind('.');
+  if (!text || counter == std::string_view::npos) return {};
+  std::string_view rest = name.substr(0, counter);
+  std::string_view own(text);
+  if (rest.size() <= own.size() + 1 || rest.substr(rest.size() - own.size()) != own ||
+      rest[rest.size() - own.size() - 1] != '.')
+    return {};
+  return rest.substr(0, rest.size() - own.size() - 1);
+}
+
+void collectStatics(InfoWriter& w) {
+  for (SymbolId s : irModule().globals) {
+    const Symbol& g = symbolAt(s);
+    if (g.storage != StorageClass::Static || !globalOffsets.count(g.name)) continue;
+    std::string_view function = functionOfStatic(g);
+    if (!function.empty()) w.statics[function].push_back(s);
+  }
+}
+
+// A global or static: its name as written, its place and type, at its address.
+void writeStoredVariable(InfoWriter& w, SymbolId s, Abbrev abbrev) {
+  const Symbol& g = symbolAt(s);
+  const Node& decl = node(g.declNode);
+  w.abbrev(abbrev);
+  w.strp(decl.text ? decl.text : g.name);
+  putUleb(w.info, static_cast<uint64_t>(decl.fileIndex + 1));
+  putUleb(w.info, static_cast<uint64_t>(decl.line));
+  w.typeRef(g.type);
+  ByteBuf expr = newByteBuf();
+  putU8(expr, OpAddr);
+  putU64(expr, imageBase + static_cast<uint64_t>(w.dataRva + globalOffsets.at(g.name)));
+  w.exprloc(expr);
+}
+
+void writeGlobals(InfoWriter& w) {
+  for (SymbolId s : irModule().globals) {
+    const Symbol& g = symbolAt(s);
+    if (g.storage != StorageClass::Global || g.declNode < 0 || !globalOffsets.count(g.name))
+      continue;
+    writeStoredVariable(w, s, Abbrev::GlobalVar);
+  }
+}
+
 TypeId returnTypeOf(SymbolId fn) {
   TypeId t = symbolAt(fn).type;
   if (t < 0 || !isFunction(t)) return kNoType;
@@ -354,7 +417,9 @@ void writeFunction(InfoWriter& w, const DebugFunction& f) {
     return;
   }
   TypeId result = returnTypeOf(f.symbol);
-  bool leaf = f.variableCount == 0;
+  auto found = w.statics.find(symbolAt(f.symbol).name);
+  const std::vector<SymbolId>* statics = found == w.statics.end() ? nullptr : &found->second;
+  bool leaf = f.variableCount == 0 && !statics;
   if (leaf)
     w.abbrev(result >= 0 ? Abbrev::LeafFunction : Abbrev::VoidLeafFunction);
   else
@@ -371,6 +436,8 @@ void writeFunction(InfoWriter& w, const DebugFunction& f) {
   if (result >= 0) w.typeRef(result);
   for (int64_t i = f.firstVariable; i < f.firstVariable + f.variableCount; i++)
     writeVariable(w, debugFacts.variables[i]);
+  if (statics)
+    for (SymbolId s : *statics) writeStoredVariable(w, s, Abbrev::VarAt);
   if (!leaf) putU8(w.info, 0);
 }
 
@@ -482,7 +549,9 @@ ByteBuf buildInfoSection(InfoWriter& w) {
   putU64(info, codeAddress(0));
   putU64(info, static_cast<uint64_t>(codeLength()));
   putU32(info, 0);  // the line program starts .debug_line
+  collectStatics(w);
   for (const DebugFunction& f : debugFacts.functions) writeFunction(w, f);
+  writeGlobals(w);
   while (!w.pendingTypes.empty()) {
     TypeId t = w.pendingTypes.back();
     w.pendingTypes.pop_back();
@@ -622,10 +691,11 @@ ByteBuf buildArangesSection() {
 
 }  // namespace
 
-std::vector<DebugSection> buildDebugSections() {
+std::vector<DebugSection> buildDebugSections(int64_t dataRva) {
   std::vector<DebugSection> sections;
   if (debugFacts.functions.empty()) return sections;
   InfoWriter w;
+  w.dataRva = dataRva;
   ByteBuf info = buildInfoSection(w);
   sections.push_back({".debug_abbrev", buildAbbrevSection()});
   sections.push_back({".debug_info", std::move(info)});

@@ -5,8 +5,8 @@
 //
 // One compilation unit describes the whole program (the code of every file lies in one
 // .text): a subprogram per function with its code range, its parameters and locals with their
-// types and homes, and a line program with one sequence per function. Addresses are virtual
-// addresses at the image's fixed base, so nothing needs the layout of the other sections.
+// types and homes (a static local inside its function), the globals, and a line program with
+// one sequence per function. Addresses are virtual addresses at the image's fixed base.
 //
 // Built from debugFacts (codegen/debug_facts.h); DWARF version 4, 32-bit offsets.
 #pragma once
@@ -22,7 +22,8 @@ struct DebugSection {
   ByteBuf bytes;
 };
 
-// The sections in the order they go into the image; empty when no function has debug facts.
-std::vector<DebugSection> buildDebugSections();
+// The sections in the order they go into the image, for `.data` at dataRva (the globals'
+// addresses); empty when no function has debug facts.
+std::vector<DebugSection> buildDebugSections(int64_t dataRva);
 
 }  // namespace sop

@@ -308,7 +308,7 @@ constexpr int64_t kMaxExtraSections = (sizeOfHeaders - kSectionHeadersOffset) / 
 // The sections about the code, in the order they follow `.data`.
 // The unwind tables hold RVAs of `.xdata`: they are built here for their lengths and again by
 // finishExtraSections once the sections have their addresses.
-std::vector<ExtraSection> buildExtraSections() {
+std::vector<ExtraSection> buildExtraSections(const ImageLayout& image) {
   std::vector<ExtraSection> extras;
   UnwindTables unwind = buildUnwindTables(0);
   if (unwind.pdata.length > 0) {
@@ -319,7 +319,7 @@ std::vector<ExtraSection> buildExtraSections() {
   if (positions.length > 0)
     extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
   if (debugInfo)
-    for (DebugSection& debug : buildDebugSections())
+    for (DebugSection& debug : buildDebugSections(image.dataRva))
       extras.push_back(ExtraSection{debug.name, std::move(debug.bytes), kDebugCharacteristics});
   if (static_cast<int64_t>(extras.size()) > kMaxExtraSections)
     internalError("구역이 너무 많습니다: %lld", static_cast<long long>(extras.size()));
@@ -391,7 +391,7 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   // A section of no bytes at all is not loaded the same way everywhere; one of only zeros is.
   int64_t dataLength = dataBuf.length + dataZeroLength > 0 ? dataBuf.length : kEmptyDataSize;
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength);
-  std::vector<ExtraSection> extras = buildExtraSections();
+  std::vector<ExtraSection> extras = buildExtraSections(image);
   placeExtraSections(image, extras);
   finishExtraSections(extras);
   if (image.sizeOfImage > maxImageSize) {
