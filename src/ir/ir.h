@@ -74,10 +74,14 @@ constexpr int64_t kIrOpCount = 25;
 // Facts of one opcode; `op` must be a member of IrOp.
 const IrOpInfo& irOpInfo(IrOp op);
 
-// One instruction, 56 bytes: the opcode and the two flags in one byte each, temps, the type
+// One instruction, 48 bytes: the opcode and the two flags in one byte each, temps, the type
 // and the argument run in 32 bits (a function has fewer than 2^31 temps and the program fewer
-// than 2^31 arguments), the constant and the two names in 64.
+// than 2^31 arguments), the constant and the names in 64. 분기 is the one instruction with a
+// second name and it has no constant, so the two share their place.
 struct IrInstr {
+  IrInstr() = default;
+  IrInstr(IrOp o) : op(o) {}  // NOLINT: IrInstr{IrOp::반환} reads as the instruction it makes
+
   IrOp op;
   int8_t isExternal = 0;        // 호출 or 함수주소 names an imported function
   int8_t wideLiteral = 0;       // 상수 from a literal beyond the signed 64-bit range
@@ -87,11 +91,13 @@ struct IrInstr {
   int32_t type = -1;            // stored type, operand type, or the callee's function type
   int32_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
   int32_t argCount = 0;
-  int64_t imm = 0;              // constant, bit pattern, string index, symbol id, offset, ...
+  union {
+    int64_t imm = 0;     // constant, bit pattern, string index, symbol id, offset, ...
+    const char* name2;   // 분기 only: the label it takes when `a` is zero
+  };
   const char* name = nullptr;   // label, operation, conversion, callee or variable name
-  const char* name2 = nullptr;  // the label 분기 takes when `a` is zero
 };
-static_assert(sizeof(IrInstr) == 56, "an IR instruction stays 56 bytes");
+static_assert(sizeof(IrInstr) == 48, "an IR instruction stays 48 bytes");
 
 struct IrFunction {
   SymbolId symbol = -1;
