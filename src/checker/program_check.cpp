@@ -182,7 +182,7 @@ void boundNames(NodeId decl, std::vector<const char*>& names) {
 // A declaration that fails leaves its names known but poisoned: the declarations that use
 // them are skipped without a report of their own.
 void checkDeclarationRecovering(NodeId decl, std::vector<SymbolId>& bodies) {
-  SymbolId firstNew = symbolCount();
+  SymbolId firstNew{symbolCount()};
   size_t bodyCount = bodies.size();
   if (recovering([&] { checkDeclaration(decl, bodies); })) return;
   bodies.resize(bodyCount);

@@ -66,7 +66,7 @@ SymbolId newSymbol(SymbolKind kind, const char* name, TypeId type) {
   s.name = name;
   s.type = type;
   symbolTable.symbols.push_back(s);
-  SymbolId id = symbolCount() - 1;
+  SymbolId id{symbolCount() - 1};
   if (kind == SymbolKind::Function) {
     functionSuffixes.all.push_back(id);
     if (const char* underscore = std::strrchr(name, '_')) {

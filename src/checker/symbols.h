@@ -8,11 +8,13 @@
 #include "checker/stable_table.h"
 #include "checker/types.h"
 #include "parser/node.h"
+#include "platform/strong_id.h"
 
 namespace sop {
 
-using SymbolId = int64_t;  // -1: none
-constexpr SymbolId kNoSymbol = -1;
+struct SymbolTag;
+using SymbolId = StrongId<SymbolTag>;  // index into SymbolTable::symbols; -1: none
+constexpr SymbolId kNoSymbol{};
 
 enum class SymbolKind : int64_t { Variable = 1, Function = 2, Constant = 3, TypeName = 4 };
 enum class StorageClass : int64_t { Global = 0, Local = 1, Param = 2, Static = 3 };

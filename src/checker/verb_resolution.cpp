@@ -17,15 +17,17 @@ namespace sop {
 namespace {
 
 // A candidate is a function symbol, or a generic function's declaration kept apart from
-// symbols as −(node) − 2.
+// symbols as −(node) − 2. Both kinds share one integer, so a candidate stays an int64_t and
+// becomes a SymbolId only once it is known not to be generic (functionOf).
 using Candidate = int64_t;
 
 Candidate genericCandidate(NodeId decl) { return -decl - 2; }
 bool isGenericCandidate(Candidate c) { return c < -1; }
 NodeId genericDeclOf(Candidate c) { return -c - 2; }
+SymbolId functionOf(Candidate c) { return SymbolId{c}; }
 
 const char* candidateName(Candidate c) {
-  return isGenericCandidate(c) ? node(genericDeclOf(c)).text : symbolAt(c).name;
+  return isGenericCandidate(c) ? node(genericDeclOf(c)).text : symbolAt(functionOf(c)).name;
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -233,17 +235,18 @@ TypeId checkVerbCall(NodeId call) {
     checkArguments(call, symbolAt(instance).type, m.ordered, instance);
     return returnTypeOf(symbolAt(instance).type);
   }
-  node(call).symbol = c;
-  const Symbol& f = symbolAt(c);
+  SymbolId function = functionOf(c);
+  node(call).symbol = function;
+  const Symbol& f = symbolAt(function);
   std::vector<NodeId> params;
   params.reserve(static_cast<size_t>(f.paramCount));
-  for (int64_t i = 0; i < f.paramCount; ++i) params.push_back(paramNode(c, i));
+  for (int64_t i = 0; i < f.paramCount; ++i) params.push_back(paramNode(function, i));
   bool variadic = typeAt(f.type).isVariadic != 0;
   MatchedArguments m = matchArguments(call, params, items, f.name, variadic);
   recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
-  checkArgumentCount(call, f.type, static_cast<int64_t>(m.ordered.size()), c);
-  checkSwapRisk(call, c, &m.matchedByRole);
-  checkArguments(call, f.type, m.ordered, c);
+  checkArgumentCount(call, f.type, static_cast<int64_t>(m.ordered.size()), function);
+  checkSwapRisk(call, function, &m.matchedByRole);
+  checkArguments(call, f.type, m.ordered, function);
   return returnTypeOf(f.type);
 }
 

@@ -47,13 +47,13 @@ struct TempFacts {
   int64_t lastUse = -1;         // index of the last instruction that uses the temp
   bool immFolded = false;       // a 상수 encoded as an immediate in its one user
   int64_t immValue = 0;
-  SymbolId foldedLocal = -1;    // a 지역주소 folded into its one load or store
+  SymbolId foldedLocal = kNoSymbol;    // a 지역주소 folded into its one load or store
   bool accTemp = false;         // handed to the very next emitted instruction in rax
   int64_t addrFold = -1;        // the 오프셋/원소주소 folded into its one load or store
   int tempIntReg = -1;
   int tempXmmReg = -1;
-  SymbolId tempLocalAlias = -1; // a load that simply names a local's register or slot
-  SymbolId readsLocal = -1;     // a load used once, before the local can change: reads it there
+  SymbolId tempLocalAlias = kNoSymbol; // a load that simply names a local's register or slot
+  SymbolId readsLocal = kNoSymbol;     // a load used once, before the local can change: reads it there
   int64_t candIndex = -1;
   int64_t tempSlot = 0;         // rbp-relative offset of its shared 8-byte spill slot, 0: none
 };
@@ -71,7 +71,7 @@ struct LocalFacts {
 // A value that may be given a register: a promotable local or a temp.
 struct Candidate {
   bool isLocal;
-  int64_t id;       // symbol id or temp number
+  int64_t id;       // symbol id or temp number, by isLocal (localId and tempId read it)
   bool isFloat;     // the register class
   int64_t start = -1;
   int64_t end = -1;
@@ -83,6 +83,9 @@ struct Candidate {
   bool startsAtDef = false;    // defined by the instruction at start, not read there
   bool liveAfterEnd = false;   // live out of the block that its interval ends in
   int64_t weight = 0;          // uses and definitions, ten times more per enclosing loop
+  // The two readings of `id`, which holds either so that one list sorts both kinds.
+  SymbolId local() const { return SymbolId{id}; }
+  Temp temp() const { return Temp{id}; }
 };
 
 // The memory operand of the current load or store.

@@ -67,7 +67,7 @@ int64_t colourSpillSlots(int64_t base) {
   for (int64_t k = 0; k < static_cast<int64_t>(cands.size()); k++) {
     const Candidate& c = cands[k];
     if (c.regIndex >= 0 || c.start < 0) continue;
-    if (c.isLocal && localFacts(c.id).frameOffset != 0) continue;  // a parameter's home slot
+    if (c.isLocal && localFacts(c.local()).frameOffset != 0) continue;  // a parameter's home slot
     order.push_back(k);
   }
   std::stable_sort(order.begin(), order.end(),
@@ -94,9 +94,9 @@ int64_t colourSpillSlots(int64_t base) {
     busy.push(Busy{c.end, slot});
     int64_t offset = -(base + 8 * (slot + 1));
     if (c.isLocal)
-      localFacts(c.id).frameOffset = offset;
+      localFacts(c.local()).frameOffset = offset;
     else
-      tempFacts(c.id).tempSlot = offset;
+      tempFacts(c.temp()).tempSlot = offset;
   }
   return count;
 }
@@ -137,7 +137,7 @@ bool deadOnEntry(SymbolId local) {
 void placeParameters(const IrFunction& fn) {
   int64_t k = fn.paramCount > 4 || fn.isVariadic ? 4 : fn.paramCount;
   for (int64_t i = 0; i < k; i++) {
-    SymbolId local = i < fn.paramCount ? fn.locals[i] : -1;
+    SymbolId local = i < fn.paramCount ? fn.locals[i] : kNoSymbol;
     int64_t home = 16 + 8 * i;
     if (local >= 0 && localFacts(local).localIntReg >= 0) {
       if (!deadOnEntry(local)) {

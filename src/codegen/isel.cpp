@@ -178,7 +178,7 @@ void selectString(const IrInstr& in) {
 
 void selectLocalAddress(const IrInstr& in) {
   int d = destReg(in.dest);
-  leaMem(d, rbp, localFacts(in.imm).frameOffset);
+  leaMem(d, rbp, localFacts(SymbolId{in.imm}).frameOffset);
   finishResult(in.dest, d);
 }
 

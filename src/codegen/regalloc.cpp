@@ -159,15 +159,15 @@ void recordResults() {
     if (c.isFloat) {
       if (c.regIndex < kXmmRegCount) cg.savedXmmCount = std::max(cg.savedXmmCount, c.regIndex + 1);
       if (c.isLocal)
-        localFacts(c.id).localXmmReg = reg;
+        localFacts(c.local()).localXmmReg = reg;
       else
-        tempFacts(c.id).tempXmmReg = reg;
+        tempFacts(c.temp()).tempXmmReg = reg;
     } else {
       if (c.regIndex < kIntRegCount) cg.savedIntCount = std::max(cg.savedIntCount, c.regIndex + 1);
       if (c.isLocal)
-        localFacts(c.id).localIntReg = reg;
+        localFacts(c.local()).localIntReg = reg;
       else
-        tempFacts(c.id).tempIntReg = reg;
+        tempFacts(c.temp()).tempIntReg = reg;
     }
   }
 }

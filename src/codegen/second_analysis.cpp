@@ -101,7 +101,7 @@ void findPromotableLocals(const IrFunction& fn) {
   }
   for (const IrInstr& p : fn.instrs) {
     if (p.op != IrOp::지역주소 || p.dest < 0) continue;
-    SymbolId s = p.imm;
+    SymbolId s{p.imm};
     if (s < 0 || s >= static_cast<int64_t>(codegenState.locals.size())) continue;
     if (tempFacts(p.dest).foldedLocal < 0) localFacts(s).promotable = false;  // it escapes
   }

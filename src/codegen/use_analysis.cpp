@@ -92,7 +92,7 @@ void foldLocalAddresses(const IrFunction& fn) {
   }
   for (const IrInstr& p : fn.instrs)
     if (p.op == IrOp::지역주소 && p.dest >= 0 && candidate[p.dest] && temps[p.dest].useCount > 0)
-      temps[p.dest].foldedLocal = p.imm;
+      temps[p.dest].foldedLocal = SymbolId{p.imm};
 }
 
 }  // namespace

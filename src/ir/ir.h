@@ -100,7 +100,7 @@ struct IrInstr {
 static_assert(sizeof(IrInstr) == 48, "an IR instruction stays 48 bytes");
 
 struct IrFunction {
-  SymbolId symbol = -1;
+  SymbolId symbol = kNoSymbol;
   const char* name = nullptr;
   std::vector<IrInstr> instrs;   // always ends with a 반환 without a value
   // Per instruction, the syntax node it was lowered from (-1: none), so that the code
@@ -115,7 +115,7 @@ struct IrFunction {
   int64_t maxCallArgs = 0;
   bool isVariadic = false;
   TypeId returnType = -1;        // -1 for 공허 and for a return through the hidden result
-  SymbolId resultLocal = -1;     // "__결과", or -1
+  SymbolId resultLocal = kNoSymbol;     // "__결과", or -1
 };
 
 // Interned string literals may hold zero bytes, so they are kept with their length.
@@ -129,7 +129,7 @@ struct IrModule {
   std::vector<SymbolId> externs;              // one symbol per import name
   std::unordered_map<std::string_view, int64_t> externIndex;
   std::vector<SymbolId> globals;              // initial values live in the symbols
-  SymbolId entrySymbol = -1;
+  SymbolId entrySymbol = kNoSymbol;
 };
 
 // The labels a 탈출 or 계속 jumps to; a 갈래 pushes a pair of nulls.

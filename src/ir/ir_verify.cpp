@@ -60,7 +60,7 @@ struct FunctionCheck {
     if (in.op == IrOp::분기 && !in.name2) return fail(at, "분기의 둘째 라벨이 없습니다");
     // The code generator lays out exactly the listed locals; an address of any other
     // variable would have no frame slot.
-    if (in.op == IrOp::지역주소 && !locals.count(in.imm))
+    if (in.op == IrOp::지역주소 && !locals.count(SymbolId{in.imm}))
       return fail(at, formatText("지역주소 %s이(가) 함수의 지역 목록에 없습니다", in.name ? in.name : ""));
     return true;
   }

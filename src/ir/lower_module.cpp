@@ -89,7 +89,7 @@ void lowerFunction(SymbolId function) {
   for (int64_t i = 0; i < sym.paramCount; i++)
     f.locals.push_back(node(paramNode(function, i)).symbol);
   for (int64_t i = 0; i < sym.localCount; i++)
-    f.locals.push_back(symbolTable.paramAndLocalList[sym.localsStart + i]);
+    f.locals.push_back(SymbolId{symbolTable.paramAndLocalList[sym.localsStart + i]});
   irState.loopStack.clear();
   irState.switchStack.clear();
   lowerBlock(node(sym.declNode).child2);

@@ -63,7 +63,7 @@ SymbolId enclosingFunction(int64_t fileIndex, int64_t line) {
     if (node(decl).line > line) break;
     found = node(decl).kind == NodeKind::FuncDecl ? decl : kNoNode;
   }
-  return found == kNoNode ? kNoSymbol : node(found).symbol;
+  return found == kNoNode ? kNoSymbol : SymbolId{node(found).symbol};
 }
 
 // A position in a file, ordered by line, then column.
@@ -180,7 +180,7 @@ std::vector<SymbolId> localsInScope(SymbolId f, int64_t fileIndex, int64_t line,
     addVisibleDeclarations(body, std::min(end, blockEnd(body)), Pos{line, column}, visible);
   }
   for (int64_t i = fn.localCount - 1; i >= 0; --i) {
-    SymbolId s = symbolTable.paramAndLocalList[static_cast<size_t>(fn.localsStart + i)];
+    SymbolId s{symbolTable.paramAndLocalList[static_cast<size_t>(fn.localsStart + i)]};
     if (visible.count(symbolAt(s).declNode)) out.push_back(s);
   }
   for (int64_t i = 0; i < fn.paramCount; ++i) {
@@ -194,7 +194,7 @@ SymbolId findByName(const std::vector<SymbolId>& locals, std::string_view name) 
   for (SymbolId s : locals)
     if (name == symbolAt(s).name) return s;
   SymbolId global = kNoSymbol;
-  for (int64_t s = 0; s < symbolCount(); ++s) {
+  for (SymbolId s{0}; s < symbolCount(); ++s) {
     const Symbol& sym = symbolAt(s);
     if (sym.storage == StorageClass::Global && sym.kind == SymbolKind::Variable && name == sym.name)
       global = s;
@@ -278,7 +278,7 @@ void addFields(Collector& c, TypeId s) {
 
 void addNamesInScope(Collector& c, const std::vector<SymbolId>& locals) {
   for (SymbolId s : locals) c.add(symbolAt(s).name, kItemVariable, typeName(symbolAt(s).type));
-  for (int64_t s = 0; s < symbolCount(); ++s) {
+  for (SymbolId s{0}; s < symbolCount(); ++s) {
     const Symbol& sym = symbolAt(s);
     if (sym.storage != StorageClass::Global) continue;
     switch (sym.kind) {

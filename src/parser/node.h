@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/strong_id.h"
+
 namespace sop {
 
 using NodeId = int64_t;  // -1: no node
 constexpr NodeId kNoNode = -1;
+
+// The checker's ids that its annotations keep in 32 bits (see SymbolId in checker/symbols.h).
+struct SymbolTag;
 
 // X(enumerator, value)
 #define SOP_NODE_KINDS(X)                                                                      \
@@ -57,7 +62,7 @@ struct Node {
   int32_t column = 0;
   // Checker annotations.
   int32_t checkedType = -1;
-  int32_t symbol = -1;
+  StrongId<SymbolTag, int32_t> symbol;  // -1: none
   int32_t detail = -1;
   int32_t operandType = -1;
   int32_t argPosition = -1;

@@ -91,7 +91,7 @@ inline std::vector<std::string> programLines(const RecordList& list) {
 }
 
 inline const Symbol* findSymbol(const std::string& name) {
-  for (int64_t i = 0; i < symbolCount(); ++i) {
+  for (SymbolId i{0}; i < symbolCount(); ++i) {
     if (name == symbolAt(i).name) return &symbolAt(i);
   }
   return nullptr;

@@ -223,7 +223,7 @@ TEST(Declarations, ListsForTheIrBuilder) {
   EXPECT_EQ(f.paramCount, 2);
   EXPECT_STREQ(node(paramNode(symbolTable.definedFunctions[0], 1)).text, "b");
   ASSERT_EQ(f.localCount, 2);
-  EXPECT_STREQ(symbolAt(symbolTable.paramAndLocalList[f.localsStart + 1]).name, "d");
+  EXPECT_STREQ(symbolAt(SymbolId{symbolTable.paramAndLocalList[f.localsStart + 1]}).name, "d");
   EXPECT_EQ(typeName(f.type), "[정수, 정수 -> 정수]");
   EXPECT_STREQ(symbolAt(symbolTable.entryFunction).name, "시작하기");
 }
