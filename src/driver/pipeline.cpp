@@ -119,8 +119,9 @@ int compile(DriverOptions& options, bool outputNamed) {
   report.begin("검사 (check)");
   checkProgram(programDecls);  // ends the run after its errors (the first, by default)
   if (options.test && tests.empty()) {
-    reportWithoutPosition(*options.sourcePath + "에 시험이 없습니다 — 이름이 '시험_'으로 시작하는 "
-                          "함수가 시험입니다 (매개변수 없이, 공허 결과를 돌려주거나 아무것도 돌려주지 않는)");
+    reportWithoutPosition(formatText("%s에 시험이 없습니다 — 이름이 '시험_'으로 시작하는 함수가 시험입니다 "
+                                     "(매개변수 없이, 공허 결과를 돌려주거나 아무것도 돌려주지 않는)",
+                                     options.sourcePath->c_str()));
   }
 
   // Modes, in order of precedence.
