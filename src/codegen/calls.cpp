@@ -44,7 +44,7 @@ void lowerCall(const IrInstr& in) {
     if (variadic) loadTempInto(argRegs[i], t);
   }
   emitCallInstruction(in);
-  codegenState.raxTemp = -1;
+  codegenState.raxTemp = kNoTemp;
   if (in.dest < 0) return;
   TypeId type = typeOfTemp(in.dest);
   if (isFloat(type)) {
@@ -69,7 +69,7 @@ void lowerReturn(const IrInstr& in) {
     movRegImm(rax, 0, false);
   }
   emitEpilogue();
-  codegenState.raxTemp = -1;
+  codegenState.raxTemp = kNoTemp;
 }
 
 void lowerVarArg(const IrInstr& in) {

@@ -105,10 +105,10 @@ struct CodegenState {
   int savedXmmCount = 0;
   int64_t frameSize = 0;
   // Emission state of instruction selection.
-  Temp raxTemp = -1;
-  Temp skipStoreTemp = -1;
+  Temp raxTemp = kNoTemp;
+  Temp skipStoreTemp = kNoTemp;
   const char* pendingCc = nullptr;
-  Temp pendingCcTemp = -1;
+  Temp pendingCcTemp = kNoTemp;
   int64_t copyLoopCounter = 0;
   AddrMode addr;
   std::unordered_map<std::string_view, int64_t> labelIndex;  // label -> instruction, on demand

@@ -39,10 +39,10 @@ void beginCodegenFunction(const IrFunction& fn) {
   cg.savedIntCount = 0;
   cg.savedXmmCount = 0;
   cg.frameSize = 0;
-  cg.raxTemp = -1;
-  cg.skipStoreTemp = -1;
+  cg.raxTemp = kNoTemp;
+  cg.skipStoreTemp = kNoTemp;
   cg.pendingCc = nullptr;
-  cg.pendingCcTemp = -1;
+  cg.pendingCcTemp = kNoTemp;
   cg.copyLoopCounter = 0;
   cg.labelIndex.clear();
   cg.addr = AddrMode();

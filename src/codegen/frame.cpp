@@ -260,10 +260,10 @@ void generateFunction(const IrFunction& fn) {
   // The prologue belongs to the function's head, where a stack overflow on entry is reported.
   if (fn.symbol >= 0) noteSourceNode(symbolAt(fn.symbol).declNode);
   emitPrologue(fn);
-  cg.raxTemp = -1;
+  cg.raxTemp = kNoTemp;
   cg.pendingCc = nullptr;
-  cg.pendingCcTemp = -1;
-  cg.skipStoreTemp = -1;
+  cg.pendingCcTemp = kNoTemp;
+  cg.skipStoreTemp = kNoTemp;
   // Functions built by hand (tests) carry no positions.
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {

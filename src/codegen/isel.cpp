@@ -28,7 +28,7 @@ bool isSkipped(const IrInstr& in) {
 void selectLabel(const IrInstr& in) {
   defineLabel(in.name);
   // Control may arrive here from elsewhere: nothing is known about rax.
-  cg().raxTemp = -1;
+  cg().raxTemp = kNoTemp;
 }
 
 // Does control reach label `name` right after instruction `index`, with no code between?
@@ -100,13 +100,13 @@ void selectJump(const IrInstr& in, int64_t index) {
   int64_t head = labelIndex(in.name);
   int64_t test = head >= 0 && head < index ? repeatableTest(head) : -1;
   if (test >= 0) {
-    cg().raxTemp = -1;
+    cg().raxTemp = kNoTemp;
     for (int64_t j = head + 1; j < test; j++) selectInstruction(j);
     selectBranch(instrAt(test), index);
     return;
   }
   if (!labelFollows(index, in.name)) jmpLabel(in.name);
-  cg().raxTemp = -1;
+  cg().raxTemp = kNoTemp;
 }
 
 // A two-way branch with the block that follows in mind: one jcc when either target is next,
@@ -149,13 +149,13 @@ void selectBranch(const IrInstr& in, int64_t index) {
     // The flags of the compare just before are still live.
     branchOn(cg().pendingCc, in.name, in.name2, index);
     cg().pendingCc = nullptr;
-    cg().pendingCcTemp = -1;
+    cg().pendingCcTemp = kNoTemp;
   } else {
     int r = loadTemp(in.a, rax);
     testRegReg(r, r);
     branchOn("ne", in.name, in.name2, index);
   }
-  cg().raxTemp = -1;
+  cg().raxTemp = kNoTemp;
 }
 
 void selectConst(const IrInstr& in) {
@@ -296,7 +296,7 @@ void selectSwap(const IrInstr& in) {
   loadTempInto(rax, in.a);
   leaRip(rcx, FixupSwapSlot, in.name, 0);
   storeMem(rcx, 0, rax, 64);
-  cg().raxTemp = -1;
+  cg().raxTemp = kNoTemp;
 }
 
 }  // namespace
@@ -331,7 +331,7 @@ void selectInstruction(int64_t index) {
     case IrOp::교체: return selectSwap(in);
     case IrOp::복사메모리:
       selectCopyMemory(in);
-      cg().raxTemp = -1;
+      cg().raxTemp = kNoTemp;
       return;
   }
   internalError("알 수 없는 IR 명령: %lld", static_cast<long long>(in.op));

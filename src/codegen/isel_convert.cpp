@@ -64,7 +64,7 @@ void selectIntToFloat(const IrInstr& in, bool isUnsigned) {
     unsignedToFloatPath(x, w, in.dest);
   else
     cvtIntToFloat(x, rax, w);
-  codegenState.raxTemp = -1;
+  codegenState.raxTemp = kNoTemp;
   storeFloatResult(in.dest, x, w);
 }
 

@@ -209,7 +209,7 @@ void divideByConstant(const IrInstr& in, int64_t divisor) {
     signedByConstant(xr, divisor, remainder);
   else
     unsignedByConstant(xr, static_cast<u64>(divisor), remainder);
-  codegenState.raxTemp = -1;
+  codegenState.raxTemp = kNoTemp;
 }
 
 }  // namespace sop

@@ -64,7 +64,7 @@ void selectStore(const IrInstr& in) {
   CodegenState& cg = codegenState;
   if (in.b >= 0 && in.b == cg.skipStoreTemp) {
     // The value was computed straight into the local's register.
-    cg.skipStoreTemp = -1;
+    cg.skipStoreTemp = kNoTemp;
     return;
   }
   const TempFacts& value = tempFacts(in.b);

@@ -21,7 +21,7 @@ void collectCandidates(const IrFunction& fn) {
     local.localCandIndex = static_cast<int64_t>(cands.size());
     cands.push_back(Candidate{true, s, isFloat(symbolAt(s).type)});
   }
-  for (Temp t = 0; t < static_cast<Temp>(fn.tempTypes.size()); t++) {
+  for (Temp t{0}; t < static_cast<int64_t>(fn.tempTypes.size()); ++t) {
     if (!isCandidate(t)) continue;
     tempFacts(t).candIndex = static_cast<int64_t>(cands.size());
     cands.push_back(Candidate{false, t, isFloat(fn.tempTypes[t])});

@@ -25,18 +25,18 @@ Temp accumulatorOperand(const IrInstr& in) {
     case IrOp::부호반전: case IrOp::비트반전: case IrOp::논리부정: case IrOp::가변인자:
       return in.a;
     case IrOp::적재:
-      return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : -1;
+      return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : kNoTemp;
     case IrOp::저장:
-      return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : -1;
+      return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : kNoTemp;
     case IrOp::이항: case IrOp::비교:
-      return startsWithF(in.name) ? -1 : in.a;
+      return startsWithF(in.name) ? kNoTemp : in.a;
     case IrOp::변환:
-      return isExtendOrIntToFloat(in.name) ? in.a : -1;
+      return isExtendOrIntToFloat(in.name) ? in.a : kNoTemp;
     case IrOp::반환:
-      if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return -1;
+      if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return kNoTemp;
       return in.a;
     default:
-      return -1;
+      return kNoTemp;
   }
 }
 

@@ -14,8 +14,10 @@
 
 namespace sop {
 
-using Temp = int64_t;  // index into IrFunction::tempTypes; -1: none
-constexpr Temp kNoTemp = -1;
+struct TempTag;
+using Temp = StrongId<TempTag>;  // index into IrFunction::tempTypes; -1: none
+using Temp32 = StrongId<TempTag, int32_t>;  // a temp in a 32-bit field
+constexpr Temp kNoTemp{};
 
 // Does the instruction write `dest`? 호출 of a function without a result does not.
 enum class IrResult : uint8_t { None, Always, Optional };
@@ -85,9 +87,9 @@ struct IrInstr {
   IrOp op;
   int8_t isExternal = 0;        // 호출 or 함수주소 names an imported function
   int8_t wideLiteral = 0;       // 상수 from a literal beyond the signed 64-bit range
-  int32_t dest = kNoTemp;
-  int32_t a = kNoTemp;
-  int32_t b = kNoTemp;
+  Temp32 dest;  // -1: none, as for a and b
+  Temp32 a;
+  Temp32 b;
   int32_t type = -1;            // stored type, operand type, or the callee's function type
   int32_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
   int32_t argCount = 0;

@@ -52,7 +52,7 @@ void endFunction() {
 Temp newTemp(TypeId type) {
   IrFunction& f = currentFunction();
   f.tempTypes.push_back(type);
-  return static_cast<Temp>(f.tempTypes.size()) - 1;
+  return Temp{f.tempTypes.size() - 1};
 }
 
 TypeId tempType(Temp t) { return currentFunction().tempTypes[t]; }

@@ -6,8 +6,9 @@
 // `SymbolId{i}`. A function that takes a SymbolId therefore refuses a TypeId.
 //
 // Records that keep ids in 32 bits (the syntax tree's nodes, the IR's instructions) hold
-// them as StrongId<Tag, int32_t>; the narrow and the wide form of one table convert into
-// each other freely, so a field reads and writes like the id it holds.
+// them as StrongId<Tag, int32_t>: the narrow form widens to the wide one by itself and takes
+// a wide id by assignment, so a field reads and writes like the id it holds. Only one
+// direction converts implicitly, so that `c ? instr.a : kNoTemp` has one type.
 #pragma once
 #include <concepts>
 #include <cstddef>
@@ -15,6 +16,11 @@
 #include <functional>
 
 namespace sop {
+
+template <class T, class Rep>
+concept NarrowerThan = sizeof(T) < sizeof(Rep);
+template <class T, class Rep>
+concept WiderThan = sizeof(T) > sizeof(Rep);
 
 template <class Tag, class Rep = int64_t>
 class StrongId {
@@ -24,9 +30,14 @@ class StrongId {
   // another table is not an integer type and is refused.
   template <std::integral Integer>
   constexpr explicit StrongId(Integer value) : value_(static_cast<Rep>(value)) {}
-  template <class OtherRep>
-  constexpr StrongId(StrongId<Tag, OtherRep> other)  // NOLINT: narrow and wide forms mix
+  template <NarrowerThan<Rep> OtherRep>
+  constexpr StrongId(StrongId<Tag, OtherRep> other)  // NOLINT: the narrow form widens
       : value_(static_cast<Rep>(other.value())) {}
+  template <WiderThan<Rep> OtherRep>
+  constexpr StrongId& operator=(StrongId<Tag, OtherRep> other) {
+    value_ = static_cast<Rep>(other.value());
+    return *this;
+  }
 
   constexpr operator int64_t() const { return value_; }  // NOLINT: reads as the integer
   constexpr int64_t value() const { return value_; }

@@ -57,7 +57,7 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
     SCOPED_TRACE(c.what);
     int64_t f = begin(saveText(std::string("접기 ") + c.what), {kInteger}, kInteger);
     Temp x = param(0);
-    Temp k = -1;
+    Temp k = kNoTemp;
     switch (c.shape) {
       case Binary:
         k = emitConst(kInteger, c.value);

@@ -18,7 +18,14 @@ constexpr bool kOnlyByName =
 
 static_assert(kOnlyByName<SymbolId>);
 static_assert(sizeof(SymbolId) == 8 && SymbolId{} == -1 && kNoSymbol == -1);
-static_assert(sizeof(Node::symbol) == 4);
+static_assert(kOnlyByName<Temp>);
+static_assert(sizeof(Temp) == 8 && Temp{} == -1 && kNoTemp == -1);
+static_assert(sizeof(Node::symbol) == 4 && sizeof(IrInstr::dest) == 4);
+// One table's id does not become another's, in either width.
+static_assert(!std::is_constructible_v<SymbolId, Temp> && !std::is_constructible_v<Temp, SymbolId>);
+static_assert(!std::is_assignable_v<Temp32&, SymbolId> && !std::is_assignable_v<Temp32&, int64_t>);
+// The narrow form widens by itself, so a field and a none mix in one expression.
+static_assert(std::is_same_v<std::remove_cvref_t<decltype(true ? Temp32{} : kNoTemp)>, Temp>);
 
 TEST(IdTypes, NarrowFieldsKeepTheirId) {
   Node n{};
@@ -28,6 +35,11 @@ TEST(IdTypes, NarrowFieldsKeepTheirId) {
   EXPECT_EQ(back, 123456);
   n.symbol = kNoSymbol;
   EXPECT_LT(n.symbol, 0);
+
+  IrInstr in{IrOp::복사};
+  EXPECT_EQ(in.dest, kNoTemp);
+  in.dest = Temp{-1 + (int64_t{1} << 31)};  // the largest temp a 32-bit field holds
+  EXPECT_EQ(Temp{in.dest}, INT32_MAX);
 }
 
 TEST(IdTypes, IdsHashAsTheirValue) {

@@ -38,7 +38,7 @@ std::vector<FaultCase> faultCases() {
          emitNegate(kInteger, later);
          emitCopy(later, emitConst(kInteger, 0));
        }, "정의 전에"},
-      {"temp out of range", [] { emitNegate(kInteger, 7); }, "없습니다"},
+      {"temp out of range", [] { emitNegate(kInteger, Temp{7}); }, "없습니다"},
       {"undefined argument", [] {
          Temp a = newTemp(kInteger);
          emitCall(kNoTemp, "g", kNoTemp, false, -1, {a});
