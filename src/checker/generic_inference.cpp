@@ -25,7 +25,7 @@ void unifyInstance(NodeId decl, const Node& syntax, TypeId t) {
   if (r.kind != TypeKind::Struct || r.genericName == nullptr) return;
   if (std::strcmp(r.genericName, syntax.text) != 0) return;
   for (int64_t i = 0; i < syntax.listCount && i < r.argCount; ++i) {
-    unify(decl, childAt(syntax.listStart, i), memberAt(r.argsStart + i), false);
+    unify(decl, childAt(syntax.listStart, i), memberTypeAt(r.argsStart + i), false);
   }
 }
 

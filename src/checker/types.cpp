@@ -90,7 +90,7 @@ TypeRecord& mutableType(TypeId t) {
 
 TypeId appendType(const TypeRecord& record) {
   table.types.push_back(record);
-  return static_cast<TypeId>(table.types.size()) - 1;
+  return TypeId{table.types.size() - 1};
 }
 
 TypeId& cacheSlot(std::vector<TypeId>& cache, TypeId element) {
@@ -302,7 +302,7 @@ bool isChar(TypeId t) {
 
 bool isStringType(TypeId t) { return isReference(t) && isChar(typeElem(t)); }
 
-TypeId paramTypeOf(TypeId fn, int64_t i) { return memberAt(typeAt(fn).argsStart + i); }
+TypeId paramTypeOf(TypeId fn, int64_t i) { return memberTypeAt(typeAt(fn).argsStart + i); }
 
 TypeId decay(TypeId t) { return isArray(t) ? referenceTo(typeElem(t)) : t; }
 
@@ -345,7 +345,7 @@ bool typesEqual(TypeId a, TypeId b) {
       if ((x.returnType == kNoType) != (y.returnType == kNoType)) return false;
       if (x.returnType != kNoType && !typesEqual(x.returnType, y.returnType)) return false;
       for (int64_t i = 0; i < x.argCount; ++i) {
-        if (!typesEqual(memberAt(x.argsStart + i), memberAt(y.argsStart + i))) return false;
+        if (!typesEqual(memberTypeAt(x.argsStart + i), memberTypeAt(y.argsStart + i))) return false;
       }
       return true;
     }
@@ -406,7 +406,7 @@ void appendTypeName(std::string& out, TypeId t) {
       out += "[";
       for (int64_t i = 0; i < r.argCount; ++i) {
         if (i > 0) out += ", ";
-        appendTypeName(out, memberAt(r.argsStart + i));
+        appendTypeName(out, memberTypeAt(r.argsStart + i));
       }
       if (r.isVariadic) out += r.argCount > 0 ? ", ..." : "...";
       out += " -> ";

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "parser/node.h"
+#include "platform/strong_id.h"
 
 namespace sop {
 
-using TypeId = int64_t;   // -1: none
-using FieldId = int64_t;  // -1: none
-constexpr TypeId kNoType = -1;
+using TypeId = StrongId<TypeTag>;            // index into the type table; -1: none
+using TypeId32 = StrongId<TypeTag, int32_t>;  // a type in a 32-bit field
+using FieldId = int64_t;                      // -1: none
+constexpr TypeId kNoType{};
 
 // The values are compared by later stages and shown in the IR dump.
 enum class TypeKind : int64_t {
@@ -54,23 +56,23 @@ struct FieldEntry {
 };
 
 // Builtin types, made in this order before any source is read.
-constexpr TypeId kInteger = 0;           // 정수
-constexpr TypeId kLongInteger = 1;       // 긴정수
-constexpr TypeId kMidInteger = 2;        // 중간정수
-constexpr TypeId kShortInteger = 3;      // 짧은정수
-constexpr TypeId kSmallInteger = 4;      // 작은정수
-constexpr TypeId kChar = 5;              // 문자
-constexpr TypeId kBool = 6;              // 참거짓
-constexpr TypeId kUnsignedInteger = 7;   // 부호없는 정수
-constexpr TypeId kUnsignedLong = 8;      // 부호없는 긴정수
-constexpr TypeId kUnsignedMid = 9;       // 부호없는 중간정수
-constexpr TypeId kUnsignedShort = 10;    // 부호없는 짧은정수
-constexpr TypeId kUnsignedSmall = 11;    // 부호없는 작은정수
-constexpr TypeId kReal = 12;             // 실수
-constexpr TypeId kShortReal = 13;        // 짧은실수
-constexpr TypeId kVoid = 14;             // 공허
-constexpr TypeId kString = 15;           // 문자열 = 문자 참조
-constexpr TypeId kVoidRef = 16;          // 공허 참조
+constexpr TypeId kInteger{0};          // 정수
+constexpr TypeId kLongInteger{1};      // 긴정수
+constexpr TypeId kMidInteger{2};       // 중간정수
+constexpr TypeId kShortInteger{3};     // 짧은정수
+constexpr TypeId kSmallInteger{4};     // 작은정수
+constexpr TypeId kChar{5};             // 문자
+constexpr TypeId kBool{6};             // 참거짓
+constexpr TypeId kUnsignedInteger{7};  // 부호없는 정수
+constexpr TypeId kUnsignedLong{8};     // 부호없는 긴정수
+constexpr TypeId kUnsignedMid{9};      // 부호없는 중간정수
+constexpr TypeId kUnsignedShort{10};   // 부호없는 짧은정수
+constexpr TypeId kUnsignedSmall{11};   // 부호없는 작은정수
+constexpr TypeId kReal{12};            // 실수
+constexpr TypeId kShortReal{13};       // 짧은실수
+constexpr TypeId kVoid{14};            // 공허
+constexpr TypeId kString{15};          // 문자열 = 문자 참조
+constexpr TypeId kVoidRef{16};         // 공허 참조
 constexpr int64_t kBuiltinTypeCount = 17;
 
 // Empties the tables and makes the seventeen builtin types. Called at start-up, after the
@@ -81,7 +83,10 @@ int64_t typeCount();
 // Records stay valid while the table grows.
 const TypeRecord& typeAt(TypeId t);
 const FieldEntry& fieldAt(FieldId f);
+// The member list holds type ids and field ids alike, so it stays a list of integers;
+// memberTypeAt reads a slot that holds a type (a parameter type or a type argument).
 int64_t memberAt(int64_t index);
+inline TypeId memberTypeAt(int64_t index) { return TypeId{memberAt(index)}; }
 int64_t memberCount();
 
 // Constructors. References, slices and results are interned; arrays and function types are not.

@@ -479,7 +479,7 @@ void writeFunctionPointer(InfoWriter& w, TypeId t) {
   if (returns) w.typeRef(r.returnType);
   for (int64_t k = 0; k < r.argCount; k++) {
     w.abbrev(Abbrev::SubroutineParam);
-    w.typeRef(memberAt(r.argsStart + k));
+    w.typeRef(memberTypeAt(r.argsStart + k));
   }
   putU8(w.info, 0);
 }

@@ -90,7 +90,7 @@ struct IrInstr {
   Temp32 dest;  // -1: none, as for a and b
   Temp32 a;
   Temp32 b;
-  int32_t type = -1;            // stored type, operand type, or the callee's function type
+  TypeId32 type;                // stored type, operand type, or the callee's function type
   int32_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
   int32_t argCount = 0;
   union {
@@ -116,7 +116,7 @@ struct IrFunction {
   int64_t paramCount = 0;        // leading `locals` that are parameters, hidden result included
   int64_t maxCallArgs = 0;
   bool isVariadic = false;
-  TypeId returnType = -1;        // -1 for 공허 and for a return through the hidden result
+  TypeId returnType = kNoType;        // -1 for 공허 and for a return through the hidden result
   SymbolId resultLocal = kNoSymbol;     // "__결과", or -1
 };
 

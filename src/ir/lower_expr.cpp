@@ -178,7 +178,7 @@ Temp lowerExpr(NodeId id) {
     case NodeKind::Conditional: return lowerConditional(n);
     case NodeKind::Cast: return lowerCast(id);
     case NodeKind::Swap: return lowerSwap(n);
-    case NodeKind::SizeOf: return emitConst(kInteger, typeSize(n.detail));
+    case NodeKind::SizeOf: return emitConst(kInteger, typeSize(TypeId{n.detail}));
     case NodeKind::Try: return lowerTry(id);
     default:
       // The checker lets no other kind through; going on would leave a use without a value.

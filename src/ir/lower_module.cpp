@@ -84,7 +84,7 @@ void lowerFunction(SymbolId function) {
     f.resultLocal = newVariable("__결과", referenceTo(f.returnType), StorageClass::Param);
     f.locals.push_back(f.resultLocal);
     f.paramCount++;
-    f.returnType = -1;
+    f.returnType = kNoType;
   }
   for (int64_t i = 0; i < sym.paramCount; i++)
     f.locals.push_back(node(paramNode(function, i)).symbol);

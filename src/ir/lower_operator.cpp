@@ -135,7 +135,7 @@ Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b) {
     checkProduct(a, b, r, bad, ok);
   }
   emitLabel(bad);
-  emitCall(kNoTemp, "__솝_정수넘침", kNoTemp, false, -1, {a, b, emitConst(kInteger, kind)});
+  emitCall(kNoTemp, "__솝_정수넘침", kNoTemp, false, kNoType, {a, b, emitConst(kInteger, kind)});
   emitJump(ok);
   emitLabel(ok);
   return r;

@@ -9,7 +9,7 @@ namespace {
 TypeId elementOf(TypeId t) { return typeAt(t).elem; }
 
 void callRuntimeError(const char* routine, const std::vector<Temp>& args) {
-  emitCall(kNoTemp, routine, kNoTemp, false, -1, args);
+  emitCall(kNoTemp, routine, kNoTemp, false, kNoType, args);
 }
 }  // namespace
 

@@ -237,7 +237,7 @@ NodeId typeDeclaration(std::string_view name) {
   return kNoNode;
 }
 
-NodeId fieldDeclaration(int64_t typeId, std::string_view name) {
+NodeId fieldDeclaration(TypeId typeId, std::string_view name) {
   TypeId s = structBehind(typeId);
   if (s == kNoType) return kNoNode;
   const TypeRecord& r = typeAt(s);

@@ -55,7 +55,7 @@ Place placeOfNode(NodeId n);
 // The declaration of a type by name (structure, union, enumeration or alias); -1 for none.
 NodeId typeDeclaration(std::string_view name);
 // The declaring node of the field `name` of the struct behind type `t` (through references).
-NodeId fieldDeclaration(int64_t typeId, std::string_view name);
+NodeId fieldDeclaration(TypeId typeId, std::string_view name);
 
 // The function symbol's declaration as written (the generic's for an instance's clone).
 const char* functionNameOf(SymbolId f);

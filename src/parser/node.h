@@ -15,6 +15,7 @@ constexpr NodeId kNoNode = -1;
 
 // The checker's ids that its annotations keep in 32 bits (see SymbolId in checker/symbols.h).
 struct SymbolTag;
+struct TypeTag;
 
 // X(enumerator, value)
 #define SOP_NODE_KINDS(X)                                                                      \
@@ -61,10 +62,10 @@ struct Node {
   int32_t line = 0;
   int32_t column = 0;
   // Checker annotations.
-  int32_t checkedType = -1;
+  StrongId<TypeTag, int32_t> checkedType;  // -1: none
   StrongId<SymbolTag, int32_t> symbol;  // -1: none
   int32_t detail = -1;
-  int32_t operandType = -1;
+  StrongId<TypeTag, int32_t> operandType;
   int32_t argPosition = -1;
   int32_t fileIndex = -1;
 };

@@ -16,7 +16,7 @@ TypeId typeOfVariable(const std::string& name) {
 std::vector<std::string> typeArguments(TypeId t) {
   std::vector<std::string> out;
   for (int64_t i = 0; i < typeAt(t).argCount; ++i) {
-    out.push_back(typeName(memberAt(typeAt(t).argsStart + i)));
+    out.push_back(typeName(memberTypeAt(typeAt(t).argsStart + i)));
   }
   return out;
 }

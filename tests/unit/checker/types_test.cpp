@@ -76,7 +76,7 @@ TEST_F(TypeModel, ReferencesSlicesAndResultsAreInterned) {
 TEST_F(TypeModel, SliceFieldsAndReferenceMadeFirst) {
   int64_t before = typeCount();
   TypeId s = sliceOf(kShortInteger);
-  TypeId ref = before;  // the reference comes first
+  TypeId ref{before};  // the reference comes first
   EXPECT_EQ(s, before + 1);
   EXPECT_EQ(typeAt(ref).kind, TypeKind::Reference);
   EXPECT_EQ(typeName(s), "짧은정수[]");

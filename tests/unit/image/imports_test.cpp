@@ -15,7 +15,7 @@ namespace {
 
 // An 외부 declaration of the module: a function symbol with its import and DLL names.
 void declareExtern(const char* importName, const char* dllName) {
-  SymbolId symbol = newSymbol(SymbolKind::Function, importName, -1);
+  SymbolId symbol = newSymbol(SymbolKind::Function, importName, kNoType);
   symbolAt(symbol).importName = importName;
   symbolAt(symbol).dllName = dllName;
   symbolAt(symbol).isExternal = 1;

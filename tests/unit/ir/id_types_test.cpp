@@ -16,14 +16,20 @@ constexpr bool kOnlyByName =
     !std::is_convertible_v<int64_t, Id> && std::is_constructible_v<Id, int64_t> &&
     std::is_convertible_v<Id, int64_t>;
 
-static_assert(kOnlyByName<SymbolId>);
-static_assert(sizeof(SymbolId) == 8 && SymbolId{} == -1 && kNoSymbol == -1);
-static_assert(kOnlyByName<Temp>);
-static_assert(sizeof(Temp) == 8 && Temp{} == -1 && kNoTemp == -1);
-static_assert(sizeof(Node::symbol) == 4 && sizeof(IrInstr::dest) == 4);
+static_assert(kOnlyByName<SymbolId> && kOnlyByName<TypeId> && kOnlyByName<Temp>);
+static_assert(sizeof(SymbolId) == 8 && sizeof(TypeId) == 8 && sizeof(Temp) == 8);
+static_assert(kNoSymbol == -1 && kNoType == -1 && kNoTemp == -1 && Temp{} == -1);
+static_assert(sizeof(Node::symbol) == 4 && sizeof(Node::checkedType) == 4 &&
+              sizeof(IrInstr::dest) == 4 && sizeof(IrInstr::type) == 4);
+
 // One table's id does not become another's, in either width.
-static_assert(!std::is_constructible_v<SymbolId, Temp> && !std::is_constructible_v<Temp, SymbolId>);
+template <class Id, class Other>
+constexpr bool kApart = !std::is_constructible_v<Id, Other> && !std::is_constructible_v<Other, Id>;
+static_assert(kApart<SymbolId, TypeId> && kApart<SymbolId, Temp> && kApart<TypeId, Temp>);
+static_assert(!std::is_constructible_v<SymbolId, TypeId32> &&
+              !std::is_constructible_v<Temp, TypeId32>);
 static_assert(!std::is_assignable_v<Temp32&, SymbolId> && !std::is_assignable_v<Temp32&, int64_t>);
+static_assert(!std::is_assignable_v<TypeId32&, Temp> && !std::is_assignable_v<TypeId32&, int64_t>);
 // The narrow form widens by itself, so a field and a none mix in one expression.
 static_assert(std::is_same_v<std::remove_cvref_t<decltype(true ? Temp32{} : kNoTemp)>, Temp>);
 
@@ -40,6 +46,9 @@ TEST(IdTypes, NarrowFieldsKeepTheirId) {
   EXPECT_EQ(in.dest, kNoTemp);
   in.dest = Temp{-1 + (int64_t{1} << 31)};  // the largest temp a 32-bit field holds
   EXPECT_EQ(Temp{in.dest}, INT32_MAX);
+  EXPECT_EQ(in.type, kNoType);
+  in.type = kVoidRef;
+  EXPECT_EQ(TypeId{in.type}, kVoidRef);
 }
 
 TEST(IdTypes, IdsHashAsTheirValue) {

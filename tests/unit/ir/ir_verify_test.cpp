@@ -31,7 +31,7 @@ std::vector<FaultCase> faultCases() {
          emitLabel(yes);
          emitCopy(r, a);
          emitLabel(end);
-         emitCall(kNoTemp, "g", kNoTemp, false, -1, {a, r});
+         emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {a, r});
        }, ""},
       {"use before definition", [] {
          Temp later = newTemp(kInteger);
@@ -41,7 +41,7 @@ std::vector<FaultCase> faultCases() {
       {"temp out of range", [] { emitNegate(kInteger, Temp{7}); }, "없습니다"},
       {"undefined argument", [] {
          Temp a = newTemp(kInteger);
-         emitCall(kNoTemp, "g", kNoTemp, false, -1, {a});
+         emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {a});
        }, "인자의 임시값"},
       {"label defined twice", [] {
          emitLabel(".f.끝1");
@@ -65,7 +65,7 @@ std::vector<FaultCase> faultCases() {
          emitLocalAddress(referenceTo(kInteger), stray);
        }, "지역 목록에 없습니다"},
       {"call beyond the argument pool", [] {
-         emitCall(kNoTemp, "g", kNoTemp, false, -1, {});
+         emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {});
          currentFunction().instrs.back().argStart = 100;
          currentFunction().instrs.back().argCount = 1;
        }, "인자 목록 밖"},
