@@ -109,9 +109,16 @@ struct CodegenState {
   Temp skipStoreTemp = kNoTemp;
   const char* pendingCc = nullptr;
   Temp pendingCcTemp = kNoTemp;
+  // The comparison whose 0/1 value was just made, with its flags still live ("a"/"ae" for
+  // ordered float comparisons), for a copy of it that ends a 그리고/또는 operand.
+  const char* flagsCc = nullptr;
+  Temp flagsTemp = kNoTemp;
   int64_t copyLoopCounter = 0;
   AddrMode addr;
   std::unordered_map<std::string_view, int64_t> labelIndex;  // label -> instruction, on demand
+  std::unordered_map<std::string_view, int64_t> labelUses;   // jumps and branches naming it
+  std::unordered_map<std::string_view, int64_t> labelBypassed;  // ... sent past it instead
+  int64_t deadBranch = -1;  // a join branch that no edge reaches any more: emits nothing
 };
 
 extern CodegenState codegenState;

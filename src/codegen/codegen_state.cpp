@@ -43,8 +43,13 @@ void beginCodegenFunction(const IrFunction& fn) {
   cg.skipStoreTemp = kNoTemp;
   cg.pendingCc = nullptr;
   cg.pendingCcTemp = kNoTemp;
+  cg.flagsCc = nullptr;
+  cg.flagsTemp = kNoTemp;
   cg.copyLoopCounter = 0;
   cg.labelIndex.clear();
+  cg.labelUses.clear();
+  cg.labelBypassed.clear();
+  cg.deadBranch = -1;
   cg.addr = AddrMode();
 }
 

@@ -41,6 +41,7 @@ bool labelFollows(int64_t index, const char* name) {
       if (next.name && name && std::strcmp(next.name, name) == 0) return true;
       continue;
     }
+    if (j == cg().deadBranch) continue;
     if (!isSkipped(next)) return false;
   }
   return false;
@@ -65,8 +66,12 @@ int64_t labelIndex(const char* name) {
   if (!name) return -1;
   const std::vector<IrInstr>& instrs = cg().fn->instrs;
   if (cg().labelIndex.empty())
-    for (int64_t k = 0; k < static_cast<int64_t>(instrs.size()); k++)
-      if (instrs[k].op == IrOp::라벨 && instrs[k].name) cg().labelIndex.emplace(instrs[k].name, k);
+    for (int64_t k = 0; k < static_cast<int64_t>(instrs.size()); k++) {
+      const IrInstr& in = instrs[k];
+      if (in.op == IrOp::라벨 && in.name) cg().labelIndex.emplace(in.name, k);
+      if ((in.op == IrOp::점프 || in.op == IrOp::분기) && in.name) cg().labelUses[in.name]++;
+      if (in.op == IrOp::분기 && in.name2) cg().labelUses[in.name2]++;
+    }
   auto found = cg().labelIndex.find(name);
   return found == cg().labelIndex.end() ? -1 : found->second;
 }
@@ -144,16 +149,50 @@ void branchOn(const char* cc, const char* onTrue, const char* onFalse, int64_t i
   }
 }
 
+// The 분기 that control reaches first after label `name`, when only labels lie between; else
+// null.
+const IrInstr* branchAtLabel(const char* name) {
+  int64_t at = labelIndex(name);
+  if (at < 0) return nullptr;
+  const std::vector<IrInstr>& instrs = cg().fn->instrs;
+  for (int64_t j = at + 1; j < static_cast<int64_t>(instrs.size()); j++) {
+    if (instrs[j].op == IrOp::라벨) continue;
+    return instrs[j].op == IrOp::분기 ? &instrs[j] : nullptr;
+  }
+  return nullptr;
+}
+
+// 그리고 and 또는 copy their left operand's value c into the result r just before branching
+// on c; where that branch goes to the join, which only branches on r, the value of r is known
+// on the edge (false on the false edge, true on the true one) and the edge goes straight to
+// the join's target.
+const char* throughJoin(const char* target, Temp result, bool onTrue) {
+  const IrInstr* join = branchAtLabel(target);
+  if (!join || join->a != result || result < 0) return target;
+  cg().labelBypassed[target]++;
+  return onTrue ? join->name : join->name2;
+}
+
 void selectBranch(const IrInstr& in, int64_t index) {
+  if (index == cg().deadBranch && &in == &instrAt(index)) return;
+  const char* onTrue = in.name;
+  const char* onFalse = in.name2;
+  if (index > 0 && &in == &instrAt(index)) {
+    const IrInstr& before = instrAt(index - 1);
+    if (before.op == IrOp::복사 && before.a == in.a && in.a >= 0) {
+      onTrue = throughJoin(onTrue, before.dest, true);
+      onFalse = throughJoin(onFalse, before.dest, false);
+    }
+  }
   if (in.a == cg().pendingCcTemp && in.a >= 0) {
     // The flags of the compare just before are still live.
-    branchOn(cg().pendingCc, in.name, in.name2, index);
+    branchOn(cg().pendingCc, onTrue, onFalse, index);
     cg().pendingCc = nullptr;
     cg().pendingCcTemp = kNoTemp;
   } else {
     int r = loadTemp(in.a, rax);
     testRegReg(r, r);
-    branchOn("ne", in.name, in.name2, index);
+    branchOn("ne", onTrue, onFalse, index);
   }
   cg().raxTemp = kNoTemp;
 }
@@ -204,7 +243,7 @@ bool changesExtension(TypeId from, TypeId to) {
   return typeBits(from) != typeBits(to) || typeSigned(from) != typeSigned(to);
 }
 
-void selectCopy(const IrInstr& in) {
+void selectCopy(const IrInstr& in, int64_t index) {
   TypeId type = typeOfTemp(in.dest);
   if (isFloat(type)) {
     int w = floatWidth(type);
@@ -217,8 +256,38 @@ void selectCopy(const IrInstr& in) {
   loadTempInto(d, in.a);
   // A conversion that keeps the bits (부호없는 작은정수 to 작은정수) is a 복사, but the 64-bit
   // register still holds the source type's extension: extend again by the new type.
-  if (changesExtension(typeOfTemp(in.a), type)) normalizeInt(d, type);
+  bool extend = changesExtension(typeOfTemp(in.a), type);
+  if (extend) normalizeInt(d, type);
   finishResult(in.dest, d);
+  // The right operand of 그리고/또는 ends with the copy of a comparison made just before, and
+  // the join that follows branches on the copy: branch here on the comparison's flags, which
+  // the moves since have kept.
+  if (!extend && in.a >= 0 && in.a == cg().flagsTemp && tempFacts(in.a).accTemp &&
+      cg().flagsCc) {
+    const IrInstr* join = nullptr;
+    int64_t joinIndex = -1;
+    bool bypassed = true;  // every jump to the labels before the join went past it
+    const std::vector<IrInstr>& instrs = cg().fn->instrs;
+    for (int64_t j = index + 1; j < static_cast<int64_t>(instrs.size()); j++) {
+      if (instrs[j].op == IrOp::라벨) {
+        labelIndex(instrs[j].name);  // fills the use counts
+        if (cg().labelUses[instrs[j].name] != cg().labelBypassed[instrs[j].name]) bypassed = false;
+        continue;
+      }
+      if (instrs[j].op == IrOp::분기 && instrs[j].a == in.dest) {
+        join = &instrs[j];
+        joinIndex = j;
+      }
+      break;
+    }
+    if (join) {
+      // Nothing reaches the join any more: it emits nothing, and its targets may follow.
+      if (bypassed) cg().deadBranch = joinIndex;
+      branchOn(cg().flagsCc, join->name, join->name2, index);
+      cg().raxTemp = kNoTemp;
+    }
+  }
+  cg().flagsTemp = kNoTemp;
 }
 
 void selectOffset(const IrInstr& in) {
@@ -314,7 +383,7 @@ void selectInstruction(int64_t index) {
     case IrOp::지역주소: return selectLocalAddress(in);
     case IrOp::전역주소: return selectGlobalAddress(in);
     case IrOp::함수주소: return selectFunctionAddress(in);
-    case IrOp::복사: return selectCopy(in);
+    case IrOp::복사: return selectCopy(in, index);
     case IrOp::적재: return selectLoad(in);
     case IrOp::저장: return selectStore(in);
     case IrOp::오프셋: return selectOffset(in);

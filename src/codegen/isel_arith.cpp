@@ -108,6 +108,7 @@ bool feedsBranch(const IrInstr& in) {
 }
 
 void selectFloatCompare(const IrInstr& in) {
+  codegenState.flagsTemp = kNoTemp;
   int w = floatWidth(in.type);
   int x = floatOperand(in.a, xmm0, w);
   int y = floatOperand(in.b, xmm1, w);
@@ -144,6 +145,10 @@ void selectFloatCompare(const IrInstr& in) {
       ucomis(x, y, w);
     setcc(orEqual ? "ae" : "a", rax);
     zeroExtendReg(rax, rax, 8);
+    finishResult(in.dest, rax);
+    codegenState.flagsCc = orEqual ? "ae" : "a";  // setcc, movzx and mov keep the flags
+    codegenState.flagsTemp = in.dest;
+    return;
   }
   finishResult(in.dest, rax);
 }
@@ -170,6 +175,7 @@ void selectBinary(const IrInstr& in) {
 }
 
 void selectCompare(const IrInstr& in) {
+  codegenState.flagsTemp = kNoTemp;
   if (isFloatOp(in.name)) return selectFloatCompare(in);
   const TempFacts& b = tempFacts(in.b);
   if (b.immFolded) {
@@ -189,6 +195,8 @@ void selectCompare(const IrInstr& in) {
   setcc(c, d);
   zeroExtendReg(d, d, 8);
   finishResult(in.dest, d);
+  codegenState.flagsCc = c;  // setcc, movzx and mov keep the flags
+  codegenState.flagsTemp = in.dest;
 }
 
 }  // namespace sop
