@@ -28,21 +28,34 @@ bool describing() {
   return debugInfo && !debugFacts.functions.empty() && debugFacts.functions.back().end < 0;
 }
 
-// A new row where the line changes; a row at the same offset replaces the one before, whose
-// instruction emitted no code.
-void addRow(int64_t offset, int64_t line, int64_t column, bool force) {
+// A new row where the line (or the file) changes; a row at the same offset replaces the one
+// before, whose instruction emitted no code.
+void addRow(int64_t offset, const Node& at, bool force) {
   DebugFunction& f = debugFacts.functions.back();
+  DebugRow row{offset, at.fileIndex, at.line, at.column};
+  bool kept = debugFacts.lastRowKept;
+  debugFacts.lastRowKept = false;
   if (f.rowCount > 0) {
-    CodeLine& last = debugFacts.rows.back();
-    if (last.offset == offset) {
-      last.line = line;
-      last.column = column;
+    DebugRow& last = debugFacts.rows.back();
+    if (last.offset == offset && !kept) {
+      last = row;
       return;
     }
-    if (last.line == line && !force) return;
+    if (last.line == row.line && last.fileIndex == row.fileIndex && !force) return;
   }
-  debugFacts.rows.push_back(CodeLine{offset, line, column});
+  debugFacts.rows.push_back(row);
   f.rowCount++;
+}
+
+// Where an inlined body begins, its call's line gets a row of its own, kept even when the body's
+// first row has the same offset: a breakpoint on the line of the call finds it there.
+void noteInlinedCallStart(int64_t index) {
+  const std::vector<IrInlinedCall>& calls = codegenState.fn->inlinedCalls;
+  size_t& next = debugFacts.nextInlinedCall;
+  while (next < calls.size() && calls[next].first < index) next++;
+  if (next >= calls.size() || calls[next].first != index || calls[next].call < 0) return;
+  addRow(codeLength(), node(calls[next].call), true);
+  debugFacts.lastRowKept = true;
 }
 
 // Variables the user cannot name are left out: the hidden result and the locals that an
@@ -66,7 +79,7 @@ int64_t lastRead(SymbolId s, int64_t intervalEnd) {
 // just emitted.
 DebugVariable describeVariable(SymbolId s, bool isParameter) {
   const LocalFacts& f = localFacts(s);
-  DebugVariable v{s, isParameter, VariableHome::None};
+  DebugVariable v{s, s, isParameter, VariableHome::None};
   v.byAddress = f.holdsAddress;
   const Candidate* c = f.localCandIndex >= 0 ? &codegenState.candidates[f.localCandIndex] : nullptr;
   bool hasInterval = c && c->start >= 0;
@@ -92,20 +105,45 @@ DebugVariable describeVariable(SymbolId s, bool isParameter) {
   return v;
 }
 
+// An expanded call with code of its own, and the callee's parameters and locals copied for it.
+void noteInlinedCall(const IrFunction& fn, const IrInlinedCall& call) {
+  const std::vector<int64_t>& at = debugFacts.instrOffsets;
+  int64_t last = static_cast<int64_t>(at.size()) - 1;
+  int64_t start = at[std::min(call.first, last)];
+  int64_t end = at[std::min(call.end, last)];
+  if (start >= end || call.callee < 0 || symbolAt(call.callee).declNode < 0) return;
+  DebugInlinedCall record{
+      call.callee, call.call, start, end, static_cast<int64_t>(debugFacts.variables.size()), 0};
+  for (int64_t k = call.firstLocal; k < call.firstLocal + call.localCount; k++) {
+    auto [copy, original] = fn.inlinedLocals[k];
+    if (symbolAt(original).declNode < 0) continue;
+    // The copy is a local of the caller: it has no home slot of a parameter.
+    DebugVariable v = describeVariable(copy, false);
+    v.declared = original;
+    v.isParameter = symbolAt(original).storage == StorageClass::Param;
+    debugFacts.variables.push_back(v);
+    record.variableCount++;
+  }
+  debugFacts.inlinedCalls.push_back(record);
+}
+
 }  // namespace
 
 void beginDebugFunction(const IrFunction& fn) {
   if (!debugInfo) return;
   int64_t file = fileOfFunction(fn);
   debugFacts.instrOffsets.clear();
+  debugFacts.nextInlinedCall = 0;
+  debugFacts.lastRowKept = false;
   if (!fn.name) return;
   int64_t here = codeLength();
   debugFacts.functions.push_back(DebugFunction{
       fn.symbol, fn.name, file, here, here, -1, static_cast<int64_t>(debugFacts.rows.size()), 0,
-      static_cast<int64_t>(debugFacts.variables.size()), 0});
+      static_cast<int64_t>(debugFacts.variables.size()), 0,
+      static_cast<int64_t>(debugFacts.inlinedCalls.size()), 0});
   if (file < 0) return;  // the start routine: its name and code range, but no lines
   const Node& head = node(symbolAt(fn.symbol).declNode);
-  addRow(here, head.line, head.column, true);
+  addRow(here, head, true);
 }
 
 void noteDebugInstruction(int64_t index, NodeId nodeId) {
@@ -120,12 +158,18 @@ void noteDebugInstruction(int64_t index, NodeId nodeId) {
   // that a debugger stopping at the function stops after its prologue.
   bool first = index == 0;
   if (first) f.bodyStart = codeLength();
+  // An inlined body's code is on the callee's lines.
+  noteInlinedCallStart(index);
+  if (first && debugFacts.lastRowKept) first = false;  // the call's row starts the body
+  const std::vector<NodeId>& inlined = codegenState.fn->inlinedNodes;
+  if (index < static_cast<int64_t>(inlined.size()) && inlined[index] >= 0) nodeId = inlined[index];
   if (nodeId >= 0) {
-    const Node& n = node(nodeId);
-    addRow(codeLength(), n.line, n.column, first);
+    addRow(codeLength(), node(nodeId), first);
   } else if (first) {
-    const CodeLine& last = debugFacts.rows.back();
-    addRow(codeLength(), last.line, last.column, true);
+    DebugRow last = debugFacts.rows.back();
+    last.offset = codeLength();
+    debugFacts.rows.push_back(last);
+    f.rowCount++;
   }
 }
 
@@ -148,6 +192,8 @@ void endDebugFunction(const IrFunction& fn) {
     debugFacts.variables.push_back(describeVariable(s, k < fn.paramCount));
     f.variableCount++;
   }
+  for (const IrInlinedCall& call : fn.inlinedCalls) noteInlinedCall(fn, call);
+  f.inlinedCount = static_cast<int64_t>(debugFacts.inlinedCalls.size()) - f.firstInlined;
 }
 
 namespace {

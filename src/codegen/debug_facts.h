@@ -22,6 +22,7 @@ enum class VariableHome {
 
 struct DebugVariable {
   SymbolId symbol;
+  SymbolId declared;  // whose declaration names it: itself, or the original of an inlined copy
   bool isParameter;
   VariableHome home;
   int64_t frameOffset = 0;
@@ -36,6 +37,23 @@ struct DebugVariable {
   int64_t end = -1;
 };
 
+// One line row: from `offset` on, the code belongs to this place. In the body of an inlined call
+// the place is in the callee, which may lie in another file.
+struct DebugRow {
+  int64_t offset;
+  int64_t fileIndex;
+  int64_t line;
+  int64_t column;
+};
+
+// A call the inliner expanded: the callee, where it was called from, the code of its body.
+struct DebugInlinedCall {
+  SymbolId callee;
+  NodeId call;
+  int64_t start, end;                    // code offsets
+  int64_t firstVariable, variableCount;  // its copied parameters and locals
+};
+
 struct DebugFunction {
   SymbolId symbol;
   const char* name;
@@ -45,17 +63,21 @@ struct DebugFunction {
   int64_t end;
   int64_t firstRow, rowCount;            // in debugFacts.rows
   int64_t firstVariable, variableCount;  // in debugFacts.variables: parameters, then locals
+  int64_t firstInlined, inlinedCount;    // in debugFacts.inlinedCalls
 };
 
 struct DebugFacts {
   // In code order. A function the compiler made up (the start routine) has fileIndex -1, a
   // name and a code range, and no rows or variables.
   std::vector<DebugFunction> functions;
-  std::vector<CodeLine> rows;
+  std::vector<DebugRow> rows;
   std::vector<DebugVariable> variables;
+  std::vector<DebugInlinedCall> inlinedCalls;
   // Of the function being emitted: the code offset where each instruction's code begins,
   // and one more for the end of the last.
   std::vector<int64_t> instrOffsets;
+  size_t nextInlinedCall = 0;  // the first of its inlined calls whose body has not begun
+  bool lastRowKept = false;    // the last row stays even if the next one has its offset
 };
 
 extern DebugFacts debugFacts;

@@ -35,6 +35,7 @@ enum Tag : uint16_t {
   TagBaseType = 0x24,
   TagSubprogram = 0x2e,
   TagVariable = 0x34,
+  TagInlinedSubroutine = 0x1d,
 };
 
 enum Attribute : uint16_t {
@@ -56,6 +57,11 @@ enum Attribute : uint16_t {
   AtEncoding = 0x3e,
   AtExternal = 0x3f,
   AtArtificial = 0x34,
+  AtInline = 0x20,
+  AtAbstractOrigin = 0x31,
+  AtCallColumn = 0x57,
+  AtCallFile = 0x58,
+  AtCallLine = 0x59,
   AtFrameBase = 0x40,
   AtType = 0x49,
 };
@@ -124,6 +130,10 @@ enum class Abbrev : uint8_t {
   VoidLeafFunction,
   MadeUpFunction,
   GlobalVar,
+  InlinedFunction,
+  VoidInlinedFunction,
+  InlinedCall,
+  LeafInlinedCall,
 };
 
 struct AttrSpec {
@@ -214,6 +224,42 @@ constexpr AbbrevRow abbrevTable[] = {
       {AtType, FormRef4},
       {AtExternal, FormFlagPresent},
       {AtLocation, FormExprloc}}},
+    // A function as its inlined copies refer to it (DW_INL_inlined), and one such copy.
+    {Abbrev::InlinedFunction,
+     TagSubprogram,
+     false,
+     {{AtName, FormStrp},
+      {AtDeclFile, FormUdata},
+      {AtDeclLine, FormUdata},
+      {AtPrototyped, FormFlagPresent},
+      {AtInline, FormData1},
+      {AtType, FormRef4}}},
+    {Abbrev::VoidInlinedFunction,
+     TagSubprogram,
+     false,
+     {{AtName, FormStrp},
+      {AtDeclFile, FormUdata},
+      {AtDeclLine, FormUdata},
+      {AtPrototyped, FormFlagPresent},
+      {AtInline, FormData1}}},
+    {Abbrev::InlinedCall,
+     TagInlinedSubroutine,
+     true,
+     {{AtAbstractOrigin, FormRef4},
+      {AtLowPc, FormAddr},
+      {AtHighPc, FormData8},
+      {AtCallFile, FormUdata},
+      {AtCallLine, FormUdata},
+      {AtCallColumn, FormUdata}}},
+    {Abbrev::LeafInlinedCall,
+     TagInlinedSubroutine,
+     false,
+     {{AtAbstractOrigin, FormRef4},
+      {AtLowPc, FormAddr},
+      {AtHighPc, FormData8},
+      {AtCallFile, FormUdata},
+      {AtCallLine, FormUdata},
+      {AtCallColumn, FormUdata}}},
 };
 #undef SOP_VARIABLE
 #undef SOP_FUNCTION
@@ -264,6 +310,7 @@ struct InfoWriter {
   std::vector<TypeId> pendingTypes;
   std::vector<std::pair<int64_t, TypeId>> typeFields;  // ref4 fields still to fill
   int64_t dataRva = 0;
+  std::unordered_map<SymbolId, int64_t> inlinedFunctions;  // callee -> its abstract entry
   // The static locals of each function, by the function's name.
   std::unordered_map<std::string_view, std::vector<SymbolId>> statics;
 
@@ -333,7 +380,7 @@ int64_t locationList(InfoWriter& w, const DebugVariable& v) {
 }
 
 void writeVariable(InfoWriter& w, const DebugVariable& v) {
-  const Symbol& s = symbolAt(v.symbol);
+  const Symbol& s = symbolAt(v.declared);
   const Node& decl = node(s.declNode);
   bool nowhere = v.home == VariableHome::None || (v.start >= 0 && v.start >= v.end);
   bool ranged = !nowhere && v.start >= 0;
@@ -408,6 +455,44 @@ TypeId returnTypeOf(SymbolId fn) {
   return r >= 0 && !isVoid(r) ? r : kNoType;
 }
 
+// ---- Inlined calls ----
+
+constexpr uint8_t kInlineInlined = 1;  // DW_INL_inlined
+
+// Each inlined callee once, as the copies of its body refer to it: its name, place and type.
+void writeInlinedFunctions(InfoWriter& w) {
+  for (const DebugInlinedCall& call : debugFacts.inlinedCalls) {
+    if (w.inlinedFunctions.count(call.callee)) continue;
+    w.inlinedFunctions.emplace(call.callee, w.info.length);
+    const Symbol& f = symbolAt(call.callee);
+    const Node& decl = node(f.declNode);
+    TypeId result = returnTypeOf(call.callee);
+    w.abbrev(result >= 0 ? Abbrev::InlinedFunction : Abbrev::VoidInlinedFunction);
+    w.strp(f.name);
+    putUleb(w.info, static_cast<uint64_t>(decl.fileIndex + 1));
+    putUleb(w.info, static_cast<uint64_t>(decl.line));
+    putU8(w.info, kInlineInlined);
+    if (result >= 0) w.typeRef(result);
+  }
+}
+
+// A copy of a callee's body in its caller: its code, the call it stands for, and the callee's
+// parameters and locals as copied for it.
+void writeInlinedCall(InfoWriter& w, const DebugInlinedCall& call) {
+  bool leaf = call.variableCount == 0;
+  w.abbrev(leaf ? Abbrev::LeafInlinedCall : Abbrev::InlinedCall);
+  putU32(w.info, static_cast<uint64_t>(w.inlinedFunctions.at(call.callee)));
+  putU64(w.info, codeAddress(call.start));
+  putU64(w.info, static_cast<uint64_t>(call.end - call.start));
+  const Node* at = call.call >= 0 ? &node(call.call) : nullptr;
+  putUleb(w.info, at ? static_cast<uint64_t>(at->fileIndex + 1) : 0);
+  putUleb(w.info, at ? static_cast<uint64_t>(at->line) : 0);
+  putUleb(w.info, at ? static_cast<uint64_t>(at->column) : 0);
+  for (int64_t i = call.firstVariable; i < call.firstVariable + call.variableCount; i++)
+    writeVariable(w, debugFacts.variables[i]);
+  if (!leaf) putU8(w.info, 0);
+}
+
 void writeFunction(InfoWriter& w, const DebugFunction& f) {
   if (f.fileIndex < 0) {
     w.abbrev(Abbrev::MadeUpFunction);
@@ -419,7 +504,7 @@ void writeFunction(InfoWriter& w, const DebugFunction& f) {
   TypeId result = returnTypeOf(f.symbol);
   auto found = w.statics.find(symbolAt(f.symbol).name);
   const std::vector<SymbolId>* statics = found == w.statics.end() ? nullptr : &found->second;
-  bool leaf = f.variableCount == 0 && !statics;
+  bool leaf = f.variableCount == 0 && !statics && f.inlinedCount == 0;
   if (leaf)
     w.abbrev(result >= 0 ? Abbrev::LeafFunction : Abbrev::VoidLeafFunction);
   else
@@ -438,6 +523,8 @@ void writeFunction(InfoWriter& w, const DebugFunction& f) {
     writeVariable(w, debugFacts.variables[i]);
   if (statics)
     for (SymbolId s : *statics) writeStoredVariable(w, s, Abbrev::VarAt);
+  for (int64_t i = f.firstInlined; i < f.firstInlined + f.inlinedCount; i++)
+    writeInlinedCall(w, debugFacts.inlinedCalls[i]);
   if (!leaf) putU8(w.info, 0);
 }
 
@@ -550,6 +637,7 @@ ByteBuf buildInfoSection(InfoWriter& w) {
   putU64(info, static_cast<uint64_t>(codeLength()));
   putU32(info, 0);  // the line program starts .debug_line
   collectStatics(w);
+  writeInlinedFunctions(w);
   for (const DebugFunction& f : debugFacts.functions) writeFunction(w, f);
   writeGlobals(w);
   while (!w.pendingTypes.empty()) {
@@ -586,6 +674,7 @@ enum LineOp : uint8_t {
 // The state machine's registers between two rows of one sequence.
 struct LineState {
   int64_t offset;
+  int64_t fileIndex = 0;
   int64_t line = 1;
   int64_t column = 0;
 };
@@ -597,7 +686,11 @@ void putExtended(ByteBuf& out, uint8_t op, int64_t operandBytes) {
 }
 
 // One row: a special opcode when the steps fit one, else the long forms and a copy.
-void putRow(ByteBuf& out, LineState& s, const CodeLine& row, bool prologueEnd) {
+void putRow(ByteBuf& out, LineState& s, const DebugRow& row, bool prologueEnd) {
+  if (row.fileIndex != s.fileIndex) {  // an inlined body from another file, or back
+    putU8(out, LnsSetFile);
+    putUleb(out, static_cast<uint64_t>(row.fileIndex + 1));
+  }
   if (row.column != s.column) {
     putU8(out, LnsSetColumn);
     putUleb(out, static_cast<uint64_t>(row.column));
@@ -619,7 +712,7 @@ void putRow(ByteBuf& out, LineState& s, const CodeLine& row, bool prologueEnd) {
     }
     putU8(out, LnsCopy);
   }
-  s = LineState{row.offset, row.line, row.column};
+  s = LineState{row.offset, row.fileIndex, row.line, row.column};
 }
 
 // One sequence per function: its rows, then the end of its code.
@@ -630,10 +723,10 @@ void putSequence(ByteBuf& out, const DebugFunction& f) {
     putU8(out, LnsSetFile);
     putUleb(out, static_cast<uint64_t>(f.fileIndex + 1));
   }
-  LineState state{f.start};
+  LineState state{f.start, f.fileIndex};
   bool bodySeen = false;
   for (int64_t i = f.firstRow; i < f.firstRow + f.rowCount; i++) {
-    const CodeLine& row = debugFacts.rows[i];
+    const DebugRow& row = debugFacts.rows[i];
     bool prologueEnd = !bodySeen && row.offset >= f.bodyStart && f.bodyStart > f.start;
     bodySeen = bodySeen || prologueEnd;
     putRow(out, state, row, prologueEnd);

@@ -7,6 +7,7 @@
 
 #include "ir/lower.h"
 #include "lexer/diagnostics.h"
+#include "platform/settings.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -55,17 +56,46 @@ struct Expansion {
   }
 };
 
+// With debug information: the instructions appended since the last mark came from `origin`
+// in the callee. Instructions of the caller's own have -1 (or lie past the end of the list).
+void markOrigin(NodeId origin) {
+  if (!debugInfo) return;
+  IrFunction& f = currentFunction();
+  f.inlinedNodes.resize(f.instrs.size(), origin);
+}
+
+// With debug information: the call expanded into instructions [first, end) (its body, after
+// the stores of the arguments), with the callee's locals copied for it.
+void recordExpansion(const IrFunction& callee, int64_t first, const Expansion& e) {
+  if (!debugInfo) return;
+  IrFunction& f = currentFunction();
+  f.inlinedCalls.push_back(IrInlinedCall{callee.symbol, irState.currentNode, first,
+                                         static_cast<int64_t>(f.instrs.size()),
+                                         static_cast<int64_t>(f.inlinedLocals.size()),
+                                         static_cast<int64_t>(e.locals.size())});
+  for (const auto& [original, copy] : e.locals) f.inlinedLocals.emplace_back(copy, original);
+}
+
 void expandCall(const IrInstr& call, const IrFunction& callee) {
   Expansion e(callee);
+  int64_t first = static_cast<int64_t>(currentFunction().instrs.size());
+  if (debugInfo) currentFunction().inlinedNodes.resize(static_cast<size_t>(first), kNoNode);
+  NodeId head = callee.symbol >= 0 ? symbolAt(callee.symbol).declNode : kNoNode;
+  bool positioned = callee.instrNodes.size() == callee.instrs.size();
   for (int64_t i = 0; i < callee.paramCount; i++) {
     SymbolId param = e.local(callee.locals[i]);
     TypeId type = symbolAt(param).type;
     Temp address = emitLocalAddress(referenceTo(type), param);
     emitStore(address, irModule().argPool[call.argStart + i], type);
   }
-  for (const IrInstr& j : callee.instrs) {
+  // The arguments are stored on the call's line; the copy of the body begins after them.
+  markOrigin(kNoNode);
+  first = static_cast<int64_t>(currentFunction().instrs.size());
+  for (size_t k = 0; k < callee.instrs.size(); k++) {
+    const IrInstr& j = callee.instrs[k];
     if (j.op == IrOp::반환) {
       if (j.a != kNoTemp && call.dest != kNoTemp) emitCopy(call.dest, e.temp(j.a));
+      markOrigin(positioned ? callee.instrNodes[k] : head);
       continue;
     }
     IrInstr copy = j;
@@ -79,7 +109,9 @@ void expandCall(const IrInstr& call, const IrFunction& callee) {
       copy.b = e.temp(j.b);
     }
     appendInstr(copy);
+    markOrigin(positioned ? callee.instrNodes[k] : head);
   }
+  recordExpansion(callee, first, e);
 }
 
 // The inlinable function a call expands to: the last in module order with the call's name

@@ -101,6 +101,17 @@ struct IrInstr {
 };
 static_assert(sizeof(IrInstr) == 48, "an IR instruction stays 48 bytes");
 
+// A call the inliner replaced by a copy of the callee's body, as a debugger needs to know it:
+// the body's instructions [first, end) and the callee's locals that were copied for it.
+struct IrInlinedCall {
+  SymbolId callee = kNoSymbol;
+  NodeId call = kNoNode;
+  int64_t first = 0;
+  int64_t end = 0;
+  int64_t firstLocal = 0;  // into IrFunction::inlinedLocals
+  int64_t localCount = 0;
+};
+
 struct IrFunction {
   SymbolId symbol = kNoSymbol;
   const char* name = nullptr;
@@ -118,6 +129,13 @@ struct IrFunction {
   bool isVariadic = false;
   TypeId returnType = kNoType;        // -1 for 공허 and for a return through the hidden result
   SymbolId resultLocal = kNoSymbol;     // "__결과", or -1
+  // Only with debug information (--디버그), and empty when nothing was inlined: the calls
+  // expanded in this function; by instruction, the node in the callee that an instruction of
+  // an expanded body was lowered from (-1 elsewhere; instrNodes holds the call's, where a
+  // fault is reported); the callee's locals copied for the calls, as (copy, original).
+  std::vector<IrInlinedCall> inlinedCalls;
+  std::vector<NodeId> inlinedNodes;
+  std::vector<std::pair<SymbolId, SymbolId>> inlinedLocals;
 };
 
 // Interned string literals may hold zero bytes, so they are kept with their length.
