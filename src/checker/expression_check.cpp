@@ -64,7 +64,7 @@ TypeId checkIndex(NodeId expr) {
   errorAtNode(expr, "색인할 수 없는 타입입니다: '%s'", typeName(base).c_str());
 }
 
-void checkSliceBound(NodeId expr, int32_t Node::*field) {
+void checkSliceBound(NodeId expr, NodeId32 Node::*field) {
   NodeId bound = node(expr).*field;
   if (bound == kNoNode) return;
   TypeId t = checkExpr(bound, kInteger);

@@ -183,7 +183,7 @@ void checkDeclarableName(const char* name, NodeId at) {
 
 NodeId paramNode(SymbolId function, int64_t i) {
   const Symbol& f = symbolAt(function);
-  return symbolTable.paramAndLocalList[static_cast<size_t>(f.paramsStart + i)];
+  return NodeId{symbolTable.paramAndLocalList[static_cast<size_t>(f.paramsStart + i)]};
 }
 
 namespace {

@@ -23,7 +23,7 @@ using Candidate = int64_t;
 
 Candidate genericCandidate(NodeId decl) { return -decl - 2; }
 bool isGenericCandidate(Candidate c) { return c < -1; }
-NodeId genericDeclOf(Candidate c) { return -c - 2; }
+NodeId genericDeclOf(Candidate c) { return NodeId{-c - 2}; }
 SymbolId functionOf(Candidate c) { return SymbolId{c}; }
 
 const char* candidateName(Candidate c) {

@@ -114,7 +114,7 @@ const char* functionName(const IrFunction& fn) {
 // A frame that cannot fit the thread's stack would end every call in a stack overflow: the
 // user's error, at the function.
 [[noreturn]] void frameDoesNotFit(const IrFunction& fn) {
-  NodeId at = fn.symbol >= 0 ? symbolAt(fn.symbol).declNode : -1;
+  NodeId at = fn.symbol >= 0 ? symbolAt(fn.symbol).declNode : kNoNode;
   const CodegenState& cg = codegenState;
   errorAtNode(at,
               "함수 '%s'의 틀이 스택에 들어가지 않습니다 — 한 번 불릴 때 %lld바이트가 필요하지만 "
@@ -268,7 +268,7 @@ void generateFunction(const IrFunction& fn) {
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
     if (positioned && canStopAt(fn.instrs[i])) noteSourceNode(fn.instrNodes[i]);
-    noteDebugInstruction(i, positioned ? fn.instrNodes[i] : -1);
+    noteDebugInstruction(i, positioned ? fn.instrNodes[i] : kNoNode);
     selectInstruction(i);
   }
   // Lowered functions always end with 반환; without one, control would run on into the next

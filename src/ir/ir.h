@@ -173,7 +173,7 @@ struct IrState {
   std::vector<NodeId> scratchNodes;
   // The node that appended instructions are attributed to: the innermost statement or
   // expression being lowered, or the call an inlined body replaces.
-  NodeId currentNode = -1;
+  NodeId currentNode = kNoNode;
   // The function being lowered gets the checked build's extra checks (--검사 in a function of
   // the program's own files; the library relies on wrapping arithmetic).
   bool runtimeChecks = false;

@@ -102,7 +102,7 @@ json referencesAt(int64_t fileIndex, int64_t line, int64_t column, bool includeD
   };
   if (includeDeclaration) add(target);
   int64_t count = nodeCount();
-  for (NodeId id = 0; id < count; ++id) {
+  for (NodeId id{0}; id < count; ++id) {
     if (!refersByName(node(id).kind)) continue;
     NodeId d = declarationOf(id);
     if (d == kNoNode || !(namePlace(d) == target)) continue;

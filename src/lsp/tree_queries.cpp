@@ -208,7 +208,7 @@ NodeId nodeAt(int64_t fileIndex, int64_t line, int64_t column) {
   fieldItemsOnLine(fileIndex, line, declarations);
   NodeId best = kNoNode, literal = kNoNode;
   int64_t count = nodeCount();
-  for (NodeId id = 0; id < count; ++id) {
+  for (NodeId id{0}; id < count; ++id) {
     const Node& n = node(id);
     if (n.fileIndex != fileIndex || n.line != line) continue;
     if (isDeclarationKind(n.kind)) declarations.push_back(id);

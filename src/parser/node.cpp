@@ -40,7 +40,7 @@ NodeId newNode(NodeKind kind) {
   // A new block is filled with initial nodes in one sweep, which is faster than making
   // each node's memory resident when it is first written.
   if (pool.count % kBlockSize == 0) pool.blocks.emplace_back(new Node[kBlockSize]);
-  NodeId id = pool.count++;
+  NodeId id{pool.count++};
   Node& n = pool.blocks[id >> kBlockShift][id & (kBlockSize - 1)];
   n.kind = kind;
   const Token& at = tokenAt(parser.cursor);

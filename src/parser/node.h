@@ -10,8 +10,10 @@
 
 namespace sop {
 
-using NodeId = int64_t;  // -1: no node
-constexpr NodeId kNoNode = -1;
+struct NodeTag;
+using NodeId = StrongId<NodeTag>;  // index into the node pool; -1: no node
+using NodeId32 = StrongId<NodeTag, int32_t>;  // a node in a 32-bit field
+constexpr NodeId kNoNode{};
 
 // The checker's ids that its annotations keep in 32 bits (see SymbolId in checker/symbols.h).
 struct SymbolTag;
@@ -47,10 +49,10 @@ struct Node {
   int8_t flag1 = 0;
   int8_t flag2 = 0;
   int32_t checkFlags = 0;
-  int32_t child1 = kNoNode;
-  int32_t child2 = kNoNode;
-  int32_t child3 = kNoNode;
-  int32_t child4 = kNoNode;
+  NodeId32 child1;
+  NodeId32 child2;
+  NodeId32 child3;
+  NodeId32 child4;
   const char* text = nullptr;   // texts outlive the compilation (token texts or arena)
   const char* text2 = nullptr;
   const char* text3 = nullptr;

@@ -41,9 +41,13 @@ class StrongId {
 
   constexpr operator int64_t() const { return value_; }  // NOLINT: reads as the integer
   constexpr int64_t value() const { return value_; }
-  // The next id of the same table, for loops over a table.
+  // The next and the previous id of the same table, for loops over a table.
   constexpr StrongId& operator++() {
     ++value_;
+    return *this;
+  }
+  constexpr StrongId& operator--() {
+    --value_;
     return *this;
   }
 

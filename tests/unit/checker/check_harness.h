@@ -109,7 +109,7 @@ inline NodeId withoutConversions(NodeId n) {
 
 // The first call of `callee` in the node pool (the program is parsed after the stdlib).
 inline NodeId findCall(const std::string& callee) {
-  for (NodeId i = nodeCount() - 1; i >= 0; --i) {
+  for (NodeId i{nodeCount() - 1}; i >= 0; --i) {
     const Node& n = node(i);
     if (n.kind == NodeKind::Call && node(n.child1).kind == NodeKind::Name &&
         callee == node(n.child1).text) {

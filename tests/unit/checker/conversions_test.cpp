@@ -65,7 +65,7 @@ TEST(Conversions, ImplicitRules) {
 TEST(Conversions, ConversionNodes) {
   ASSERT_EQ(checkSource("[작은정수 s를 f]는 -> 정수 결과 { 반환 s. }\n[시작하기]는 { }"), "");
   NodeId ret = kNoNode;
-  for (NodeId i = 0; i < nodeCount(); ++i) {
+  for (NodeId i{0}; i < nodeCount(); ++i) {
     if (node(i).kind == NodeKind::Return) ret = i;
   }
   NodeId outer = node(ret).child1;

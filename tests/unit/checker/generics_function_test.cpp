@@ -284,7 +284,7 @@ TEST(GenericFunctions, VerbSentencesAndRoleParticles) {
             }));
   // The sentence resolves to the instance, and the converted arguments are in parameter order.
   NodeId verb = kNoNode;
-  for (NodeId i = nodeCount() - 1; i >= 0 && verb == kNoNode; --i) {
+  for (NodeId i{nodeCount() - 1}; i >= 0 && verb == kNoNode; --i) {
     if (node(i).kind == NodeKind::VerbCall && std::string(node(i).text) == "넣") verb = i;
   }
   ASSERT_NE(verb, kNoNode);

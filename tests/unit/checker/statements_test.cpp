@@ -88,7 +88,7 @@ TEST(Statements, RewritesForTheIrBuilder) {
                         "[시작하기]는 { }"),
             "");
   std::vector<NodeId> returns, assigns, cases;
-  for (NodeId i = 0; i < nodeCount(); ++i) {
+  for (NodeId i{0}; i < nodeCount(); ++i) {
     if (node(i).kind == NodeKind::Return) returns.push_back(i);
     if (node(i).kind == NodeKind::Assign) assigns.push_back(i);
   }
@@ -108,7 +108,7 @@ TEST(Statements, RewritesForTheIrBuilder) {
   ASSERT_EQ(assigns.size(), 1u);
   EXPECT_EQ(node(node(assigns[0]).child2).checkedType, kInteger);
   NodeId sw = kNoNode;
-  for (NodeId i = 0; i < nodeCount(); ++i) {
+  for (NodeId i{0}; i < nodeCount(); ++i) {
     if (node(i).kind == NodeKind::Switch) sw = i;
   }
   ASSERT_NE(sw, kNoNode);

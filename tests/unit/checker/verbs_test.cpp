@@ -50,7 +50,7 @@ TEST(Verbs, Resolution) {
 TEST(Verbs, RolesBindArgumentsAndOrderTheCheckedList) {
   ASSERT_EQ(checkSource(entryWith("[정수 x를 정수 y에 놓기]는 { }", "7에 8을 놓다.")), "");
   NodeId call = kNoNode;
-  for (NodeId i = 0; i < nodeCount(); ++i) {
+  for (NodeId i{0}; i < nodeCount(); ++i) {
     if (node(i).kind == NodeKind::VerbCall) call = i;
   }
   ASSERT_NE(call, kNoNode);

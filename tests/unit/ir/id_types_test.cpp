@@ -16,26 +16,33 @@ constexpr bool kOnlyByName =
     !std::is_convertible_v<int64_t, Id> && std::is_constructible_v<Id, int64_t> &&
     std::is_convertible_v<Id, int64_t>;
 
-static_assert(kOnlyByName<SymbolId> && kOnlyByName<TypeId> && kOnlyByName<Temp>);
-static_assert(sizeof(SymbolId) == 8 && sizeof(TypeId) == 8 && sizeof(Temp) == 8);
-static_assert(kNoSymbol == -1 && kNoType == -1 && kNoTemp == -1 && Temp{} == -1);
-static_assert(sizeof(Node::symbol) == 4 && sizeof(Node::checkedType) == 4 &&
-              sizeof(IrInstr::dest) == 4 && sizeof(IrInstr::type) == 4);
+static_assert(kOnlyByName<NodeId> && kOnlyByName<SymbolId> && kOnlyByName<TypeId> &&
+              kOnlyByName<Temp>);
+static_assert(sizeof(NodeId) == 8 && sizeof(SymbolId) == 8 && sizeof(TypeId) == 8 &&
+              sizeof(Temp) == 8);
+static_assert(kNoNode == -1 && kNoSymbol == -1 && kNoType == -1 && kNoTemp == -1 && Temp{} == -1);
+static_assert(sizeof(Node::child1) == 4 && sizeof(Node::symbol) == 4 &&
+              sizeof(Node::checkedType) == 4 && sizeof(IrInstr::dest) == 4 &&
+              sizeof(IrInstr::type) == 4);
 
 // One table's id does not become another's, in either width.
 template <class Id, class Other>
 constexpr bool kApart = !std::is_constructible_v<Id, Other> && !std::is_constructible_v<Other, Id>;
+static_assert(kApart<NodeId, SymbolId> && kApart<NodeId, TypeId> && kApart<NodeId, Temp>);
 static_assert(kApart<SymbolId, TypeId> && kApart<SymbolId, Temp> && kApart<TypeId, Temp>);
 static_assert(!std::is_constructible_v<SymbolId, TypeId32> &&
               !std::is_constructible_v<Temp, TypeId32>);
 static_assert(!std::is_assignable_v<Temp32&, SymbolId> && !std::is_assignable_v<Temp32&, int64_t>);
 static_assert(!std::is_assignable_v<TypeId32&, Temp> && !std::is_assignable_v<TypeId32&, int64_t>);
+static_assert(!std::is_assignable_v<NodeId32&, SymbolId> &&
+              !std::is_assignable_v<NodeId32&, int64_t>);
 // The narrow form widens by itself, so a field and a none mix in one expression.
 static_assert(std::is_same_v<std::remove_cvref_t<decltype(true ? Temp32{} : kNoTemp)>, Temp>);
 
 TEST(IdTypes, NarrowFieldsKeepTheirId) {
   Node n{};
   EXPECT_EQ(n.symbol, kNoSymbol);
+  EXPECT_EQ(n.child4, kNoNode);
   n.symbol = SymbolId{123456};
   SymbolId back = n.symbol;
   EXPECT_EQ(back, 123456);

@@ -72,13 +72,13 @@ TEST(SyntaxTree, ErrorAtNodeNamesTheNodesFile) {
     EXPECT_EQ(fatal.exitCode, 1);
   }
   try {
-    errorAtNode(-1, "없음");
+    errorAtNode(kNoNode, "없음");
     FAIL();
   } catch (const FatalExit& fatal) {
     EXPECT_EQ(fatal.text, "main.sop:0:0: 오류: 없음\n");
   }
   try {
-    node(nodeCount());
+    node(NodeId{nodeCount()});
     FAIL();
   } catch (const FatalExit& fatal) {
     EXPECT_EQ(fatal.exitCode, 2);
