@@ -69,10 +69,9 @@ void markOrigin(NodeId origin) {
 void recordExpansion(const IrFunction& callee, int64_t first, const Expansion& e) {
   if (!debugInfo) return;
   IrFunction& f = currentFunction();
-  f.inlinedCalls.push_back(IrInlinedCall{callee.symbol, irState.currentNode, first,
-                                         static_cast<int64_t>(f.instrs.size()),
-                                         static_cast<int64_t>(f.inlinedLocals.size()),
-                                         static_cast<int64_t>(e.locals.size())});
+  f.inlinedCalls.push_back(IrInlinedCall{
+      callee.symbol, irState.currentNode, first, static_cast<int64_t>(f.instrs.size()),
+      static_cast<int64_t>(f.inlinedLocals.size()), static_cast<int64_t>(e.locals.size())});
   for (const auto& [original, copy] : e.locals) f.inlinedLocals.emplace_back(copy, original);
 }
 
@@ -182,7 +181,8 @@ void inlineCalls() {
     if (isInlinable(m.functions[i])) byName[m.functions[i].name].push_back(static_cast<int64_t>(i));
   if (byName.empty()) return;
   for (size_t f = 0; f < m.functions.size(); f++)
-    if (hasInlinableCall(static_cast<int64_t>(f), byName)) inlineInto(static_cast<int64_t>(f), byName);
+    if (hasInlinableCall(static_cast<int64_t>(f), byName))
+      inlineInto(static_cast<int64_t>(f), byName);
 }
 
 }  // namespace sop
