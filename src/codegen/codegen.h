@@ -71,7 +71,7 @@ struct LocalFacts {
 // A value that may be given a register: a promotable local or a temp.
 struct Candidate {
   bool isLocal;
-  int64_t id;       // symbol id or temp number, by isLocal (localId and tempId read it)
+  int64_t id;       // symbol id or temp number, by isLocal (local() and temp() read it)
   bool isFloat;     // the register class
   int64_t start = -1;
   int64_t end = -1;
