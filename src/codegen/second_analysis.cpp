@@ -19,11 +19,13 @@ bool isExtendOrIntToFloat(const char* name) {
 }
 
 // The operand that instruction selection reads first, straight from rax, or -1.
+// Where the opcode table says an instruction reads a temp in its first operand, selection
+// reads that one first unless a case below says otherwise; a call takes its operands from the
+// argument registers, a memory copy from rcx and rdx, and 교체 reads its operand in place.
 Temp accumulatorOperand(const IrInstr& in) {
   switch (in.op) {
-    case IrOp::분기: case IrOp::복사: case IrOp::오프셋: case IrOp::원소주소:
-    case IrOp::부호반전: case IrOp::비트반전: case IrOp::논리부정: case IrOp::가변인자:
-      return in.a;
+    case IrOp::호출: case IrOp::복사메모리: case IrOp::교체:
+      return kNoTemp;
     case IrOp::적재:
       return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : kNoTemp;
     case IrOp::저장:
@@ -36,7 +38,7 @@ Temp accumulatorOperand(const IrInstr& in) {
       if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return kNoTemp;
       return in.a;
     default:
-      return kNoTemp;
+      return irOpInfo(in.op).readsA == IrRead::Temp ? in.a : kNoTemp;
   }
 }
 
