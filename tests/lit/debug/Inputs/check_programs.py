@@ -1,11 +1,13 @@
 """Compiles each program twice, without and with -g (and the given options both times), and
-checks that the debug information verifies (llvm-dwarfdump --verify) and that the program's
+checks that the debug information verifies (llvm-dwarfdump --verify), that every range of a
+location list is a non-empty part of its function's code, and that the program's
 own sections are the same in both executables (sections.py). Prints one line per program:
 "ok <file>", "skip <file>: ..." (it does not compile even without -g) or "FAIL <file>: <why>",
 then "<n> programs".
 
 Usage: check_programs.py SOPC DWARFDUMP WORKDIR [--option OPT ...] FILE..."""
 import os
+import re
 import subprocess
 import sys
 
@@ -15,6 +17,29 @@ from sections import read  # noqa: E402
 
 
 SKIP = 'skip'
+
+
+def ranges_outside_functions(dwarfdump, exe):
+    """Location-list ranges that are empty or reach outside the function they are in."""
+    out = subprocess.run([dwarfdump, '--debug-info', exe], capture_output=True, text=True).stdout
+    problems, low, high, in_function = [], None, None, False
+    for line in out.splitlines():
+        if re.match(r'0x[0-9a-f]+:\s{3}DW_TAG_', line):  # a child of the unit
+            in_function = 'DW_TAG_subprogram' in line
+            low = high = None
+        m = re.search(r'DW_AT_(low|high)_pc\s+\(0x([0-9a-f]+)\)', line)
+        if m and in_function:  # the function's own come before those of its inlined calls
+            if m.group(1) == 'low' and low is None:
+                low = int(m.group(2), 16)
+            elif m.group(1) == 'high' and high is None:
+                high = int(m.group(2), 16)
+        m = re.match(r'\s+\[0x([0-9a-f]+), 0x([0-9a-f]+)\): ', line)
+        if m and in_function:
+            start, end = int(m.group(1), 16), int(m.group(2), 16)
+            if not (low is not None and high is not None and low <= start < end <= high):
+                problems.append('[0x%x, 0x%x) not in [0x%x, 0x%x)' % (start, end, low or 0,
+                                                                    high or 0))
+    return problems
 
 
 def check(sopc, dwarfdump, workdir, options, path):
@@ -29,6 +54,9 @@ def check(sopc, dwarfdump, workdir, options, path):
     v = subprocess.run([dwarfdump, '--verify', debug], capture_output=True, text=True)
     if v.returncode != 0 or 'No errors.' not in v.stdout:
         return 'llvm-dwarfdump --verify:\n' + v.stdout + v.stderr
+    outside = ranges_outside_functions(dwarfdump, debug)
+    if outside:
+        return 'location ranges outside their function: ' + '; '.join(outside[:3])
     before = {name: (place, data) for name, place, data in read(plain)[1]}
     for name, place, data in read(debug)[1]:
         if name in before:
