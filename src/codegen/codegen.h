@@ -54,6 +54,7 @@ struct TempFacts {
   int tempXmmReg = -1;
   SymbolId tempLocalAlias = kNoSymbol; // a load that simply names a local's register or slot
   SymbolId readsLocal = kNoSymbol;     // a load used once, before the local can change: reads it there
+  int argumentOf = -1;  // computed straight into argument register i of the next call
   int64_t candIndex = -1;
   int64_t tempSlot = 0;         // rbp-relative offset of its shared 8-byte spill slot, 0: none
 };

@@ -192,6 +192,8 @@ void aliasLoads(const IrFunction& fn) {
 
 void allocateRegisters(const IrFunction& fn) {
   codegenState.savedIntCount = 0;
+  for (TempFacts& t : codegenState.temps)
+    if (t.argumentOf >= 0) t.tempIntReg = argRegs[t.argumentOf];
   collectCandidates(fn);
   if (codegenState.candidates.empty() || fn.instrs.empty()) return;
   computeIntervals(fn);

@@ -2,6 +2,7 @@
 // computations that fold into a load's or store's addressing mode, and the locals that may
 // live in a register.
 #include <cstring>
+#include <initializer_list>
 
 #include "codegen/codegen.h"
 
@@ -10,6 +11,13 @@ namespace sop {
 namespace {
 
 bool startsWithF(const char* name) { return name && name[0] == 'f'; }
+
+bool nameIsOneOf(const char* name, std::initializer_list<const char*> names) {
+  if (!name) return false;
+  for (const char* n : names)
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
 
 bool isExtendOrIntToFloat(const char* name) {
   if (!name) return false;
@@ -56,6 +64,45 @@ void findAccumulatorTemps(const IrFunction& fn) {
     // register (or a slot) instead.
     if (isFloat(fn.tempTypes[t])) continue;
     if (usedOnceBy(t, j) && accumulatorOperand(fn.instrs[j]) == t) tempFacts(t).accTemp = true;
+  }
+}
+
+// Does instruction selection of `in` write its result register only at the end, without
+// using the argument registers as scratch before? Then the result may be computed straight
+// into one of them.
+bool writesResultLast(const IrInstr& in) {
+  switch (in.op) {
+    case IrOp::상수: case IrOp::지역주소: case IrOp::전역주소: case IrOp::문자열:
+    case IrOp::함수주소: case IrOp::복사: case IrOp::적재:
+      return true;
+    case IrOp::오프셋:
+      return fitsImm32(in.imm);
+    case IrOp::이항:
+      return in.b >= 0 && tempFacts(in.b).immFolded &&
+             nameIsOneOf(in.name, {"add", "sub", "and", "or", "xor", "mul", "shl", "lshr", "ashr"});
+    default:
+      return false;
+  }
+}
+
+// An integer value whose one use is as argument i (rcx, rdx or r8) of the call emitted right
+// after it is computed in that argument register: no value lives in those between
+// instructions, and the call's argument moves write only the other argument registers.
+void findCallArguments(const IrFunction& fn) {
+  const std::vector<Temp>& pool = irModule().argPool;
+  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+    const IrInstr& def = fn.instrs[i];
+    Temp t = def.dest;
+    if (t < 0 || isFloat(fn.tempTypes[t]) || tempFacts(t).accTemp) continue;
+    if (tempFacts(t).readsLocal >= 0) continue;  // read in place already
+    if (!writesResultLast(def)) continue;
+    int64_t j = nextEmitted(i);
+    if (!usedOnceBy(t, j) || fn.instrs[j].op != IrOp::호출) continue;
+    const IrInstr& call = fn.instrs[j];
+    if (!call.name && call.a == t) continue;  // the target of an indirect call
+    // Not r9, which the allocator may give to another value read by the same call.
+    for (int64_t k = 0; k < call.argCount && k < 3; k++)
+      if (pool[call.argStart + k] == t) tempFacts(t).argumentOf = static_cast<int>(k);
   }
 }
 
@@ -165,7 +212,8 @@ int64_t nextEmitted(int64_t i) {
 bool isCandidate(Temp t) {
   if (t < 0) return false;
   const TempFacts& f = tempFacts(t);
-  return !f.immFolded && f.foldedLocal < 0 && !f.accTemp && f.addrFold < 0 && f.readsLocal < 0;
+  return !f.immFolded && f.foldedLocal < 0 && !f.accTemp && f.addrFold < 0 && f.readsLocal < 0 &&
+         f.argumentOf < 0;
 }
 
 void analyzeSecond(const IrFunction& fn) {
@@ -173,6 +221,7 @@ void analyzeSecond(const IrFunction& fn) {
   findAddressFolds(fn);
   findPromotableLocals(fn);
   findLocalReads(fn);
+  findCallArguments(fn);
 }
 
 }  // namespace sop

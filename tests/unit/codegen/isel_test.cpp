@@ -366,3 +366,37 @@ TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
 
 }  // namespace
 }  // namespace sop::testing
+
+namespace sop::testing {
+namespace {
+
+class CallArguments : public CodegenTest {};
+
+// A value whose one use is the next call's first, second or third argument is computed in that
+// argument register; the fourth goes through a register of its own first (r9 may hold another
+// argument of the same call).
+TEST_F(CallArguments, ComputedInTheirRegister) {
+  int64_t f = begin("인자", {kInteger}, kInteger);
+  Temp r = newTemp(kInteger);
+  Temp a = param(0);
+  emitCall(r, "인자", kNoTemp, false, kNoType, {emitBinary(kInteger, "sub", a, emitConst(kInteger, 1))});
+  emitReturn(r);
+  end();
+  std::string code = generate(f);
+  EXPECT_NE(code.find("lea rcx, [r10 - 1]\ncall"), std::string::npos) << code;
+
+  int64_t g = begin("넷째", {kInteger}, kInteger);
+  Temp s = newTemp(kInteger);
+  Temp x = param(0);
+  std::vector<Temp> args = {x, x, x};
+  args.push_back(emitBinary(kInteger, "add", param(0), emitConst(kInteger, 4)));
+  emitCall(s, "넷째", kNoTemp, false, kNoType, args);
+  emitReturn(s);
+  end();
+  code = generate(g);
+  EXPECT_EQ(code.find("lea r9, "), std::string::npos) << code;
+  EXPECT_NE(code.find("mov r9, "), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace sop::testing
