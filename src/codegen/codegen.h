@@ -241,11 +241,12 @@ const char* condName(const char* irCompare);
 
 // Memory operands of loads and stores, in codegenState.addr.
 void addressOperand(Temp t, int ra, int rb);
-void loadVia(int dst, int width, bool isSigned);
-void loadFloatVia(int xmm, int width);
-void storeVia(int src, int width);
-void storeFloatVia(int xmm, int width);
-void storeImmVia(int64_t v, int width);
+
+// One load or store of `width` bits at the addressing form `m` (base + disp, or with an index
+// register base + index * scale + disp): into or from general register or xmm register `reg`,
+// or of the immediate `imm`.
+enum class MemAccess { Load, LoadSigned, LoadFloat, Store, StoreFloat, StoreImm };
+void accessMemory(const AddrMode& m, MemAccess access, int reg, int width, int64_t imm = 0);
 
 // The selection of the larger instructions, one function each.
 void selectBinary(const IrInstr& in);

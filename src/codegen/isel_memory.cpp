@@ -47,16 +47,17 @@ void selectLoad(const IrInstr& in) {
     addressOperand(in.a, rax, rcx);
   }
   if (isFloat(type) && f.tempXmmReg >= 0) {
-    loadFloatVia(f.tempXmmReg, floatWidth(type));
+    accessMemory(codegenState.addr, MemAccess::LoadFloat, f.tempXmmReg, floatWidth(type));
     return;
   }
   int d = destReg(t);
   if (isFloat(type))
-    loadVia(d, floatWidth(type), false);  // the bit pattern
+    accessMemory(codegenState.addr, MemAccess::Load, d, floatWidth(type));  // the bit pattern
   else if (isInteger(type))
-    loadVia(d, static_cast<int>(typeBits(type)), typeSigned(type));
+    accessMemory(codegenState.addr, typeSigned(type) ? MemAccess::LoadSigned : MemAccess::Load, d,
+                 static_cast<int>(typeBits(type)));
   else
-    loadVia(d, 64, true);
+    accessMemory(codegenState.addr, MemAccess::LoadSigned, d, 64);
   finishResult(t, d);
 }
 
@@ -91,11 +92,11 @@ void selectStore(const IrInstr& in) {
     addressOperand(in.a, rcx, r8);
   }
   if (value.immFolded)
-    storeImmVia(value.immValue, w);
+    accessMemory(cg.addr, MemAccess::StoreImm, -1, w, value.immValue);
   else if (value.tempXmmReg < 0)
-    storeVia(loadTemp(in.b, rdx), w);
+    accessMemory(cg.addr, MemAccess::Store, loadTemp(in.b, rdx), w);
   else
-    storeFloatVia(value.tempXmmReg, w);
+    accessMemory(cg.addr, MemAccess::StoreFloat, value.tempXmmReg, w);
 }
 
 void selectCopyMemory(const IrInstr& in) {

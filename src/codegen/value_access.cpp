@@ -211,44 +211,43 @@ void addressOperand(Temp t, int ra, int rb) {
   }
 }
 
-void loadVia(int dst, int width, bool isSigned) {
-  const AddrMode& m = cg().addr;
-  if (m.index >= 0)
-    loadMemSib(dst, m.base, m.index, m.scale, m.disp, width, isSigned);
-  else
-    loadMem(dst, m.base, m.disp, width, isSigned);
-}
-
-void loadFloatVia(int xmm, int width) {
-  const AddrMode& m = cg().addr;
-  if (m.index >= 0)
-    movsLoadSib(xmm, m.base, m.index, m.scale, m.disp, width);
-  else
-    movsLoad(xmm, m.base, m.disp, width);
-}
-
-void storeVia(int src, int width) {
-  const AddrMode& m = cg().addr;
-  if (m.index >= 0)
-    storeMemSib(m.base, m.index, m.scale, m.disp, src, width);
-  else
-    storeMem(m.base, m.disp, src, width);
-}
-
-void storeFloatVia(int xmm, int width) {
-  const AddrMode& m = cg().addr;
-  if (m.index >= 0)
-    movsStoreSib(m.base, m.index, m.scale, m.disp, xmm, width);
-  else
-    movsStore(m.base, m.disp, xmm, width);
-}
-
-void storeImmVia(int64_t v, int width) {
-  const AddrMode& m = cg().addr;
-  if (m.index >= 0)
-    storeImmSib(m.base, m.index, m.scale, m.disp, v, width);
-  else
-    storeImm(m.base, m.disp, v, width);
+void accessMemory(const AddrMode& m, MemAccess access, int reg, int width, int64_t imm) {
+  bool indexed = m.index >= 0;
+  switch (access) {
+    case MemAccess::Load:
+    case MemAccess::LoadSigned: {
+      bool isSigned = access == MemAccess::LoadSigned;
+      if (indexed)
+        loadMemSib(reg, m.base, m.index, m.scale, m.disp, width, isSigned);
+      else
+        loadMem(reg, m.base, m.disp, width, isSigned);
+      return;
+    }
+    case MemAccess::LoadFloat:
+      if (indexed)
+        movsLoadSib(reg, m.base, m.index, m.scale, m.disp, width);
+      else
+        movsLoad(reg, m.base, m.disp, width);
+      return;
+    case MemAccess::Store:
+      if (indexed)
+        storeMemSib(m.base, m.index, m.scale, m.disp, reg, width);
+      else
+        storeMem(m.base, m.disp, reg, width);
+      return;
+    case MemAccess::StoreFloat:
+      if (indexed)
+        movsStoreSib(m.base, m.index, m.scale, m.disp, reg, width);
+      else
+        movsStore(m.base, m.disp, reg, width);
+      return;
+    case MemAccess::StoreImm:
+      if (indexed)
+        storeImmSib(m.base, m.index, m.scale, m.disp, imm, width);
+      else
+        storeImm(m.base, m.disp, imm, width);
+      return;
+  }
 }
 
 }  // namespace sop
