@@ -44,7 +44,7 @@ const char* const helpText =
 namespace {
 enum class Option {
   DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
-  Checked, Debug, Rest, Watch
+  Checked, Debug, Rest, Watch, LanguageServer
 };
 
 struct OptionRow {
@@ -67,6 +67,7 @@ constexpr OptionRow optionTable[] = {
     {"--검사", Option::Checked},         {"--checked", Option::Checked},
     {"--디버그", Option::Debug},         {"-g", Option::Debug},
     {"--", Option::Rest},
+    {"--lsp", Option::LanguageServer},   {"--언어서버", Option::LanguageServer},
 };
 
 const OptionRow* findOption(std::string_view arg) {
@@ -226,6 +227,9 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
         break;
       case Option::Checked: checkedBuild = true; break;
       case Option::Debug: debugInfo = true; break;
+      case Option::LanguageServer:  // alone it never gets here (main starts the server)
+        fatalExit(3, "--lsp(--언어서버)는 다른 인자 없이 씁니다 (뒤에 --stdio만 올 수 있습니다); "
+                     "편집기가 주는 컴파일러 옵션은 initializationOptions의 compilerOptions로 받습니다\n");
       case Option::Rest:
         options.restGiven = true;
         options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
