@@ -66,7 +66,8 @@ bool isAbsolutePath(const std::string& path) {
 }
 
 std::string absolutePath(const std::string& path) {
-  if (path.empty() || isAbsolutePath(path)) return path;
+  // A text the compiler made itself ("<시험 시작 루틴>") is named as it is: it has no folder.
+  if (path.empty() || isAbsolutePath(path) || (path.front() == '<' && path.back() == '>')) return path;
   std::optional<std::string> directory = workingDirectory();
   if (!directory) return path;
   std::string_view rest(path);
