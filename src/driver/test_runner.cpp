@@ -121,7 +121,7 @@ Outcome readOutcome(const TestFunction& test, const std::string& output, int exi
   if (!lines.empty()) {
     const std::string& last = lines.back();
     bool passed = exitCode == 0 && last == "통과 " + test.name;
-    bool failed = exitCode == 1 && startsWith(last, "실패 " + test.name + ": 오류 코드 ");
+    bool failed = exitCode == 1 && startsWith(last, "실패 " + test.name + ": ");
     if (passed || failed) {
       Outcome outcome;
       outcome.passed = passed;
