@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_host.h"
+#include "platform/wide_text_win32.h"
 
 namespace sop {
 
@@ -26,24 +27,6 @@ constexpr size_t kFirstReadSize = 4096;
 constexpr DWORD kChunk = 1u << 30;         // ReadFile and WriteFile take 32-bit sizes
 
 UINT savedOutputCodePage = 0;
-
-std::wstring toWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = static_cast<int>(text.size());
-  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units);
-  return wide;
-}
-
-std::string toUtf8(const wchar_t* text, size_t length) {
-  if (length == 0) return std::string();
-  int units = static_cast<int>(length);
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
-}
 
 // Directories cannot be opened this way (no backup semantics), so they are never "files".
 HANDLE openForReading(const std::string& path) {

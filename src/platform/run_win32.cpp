@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace sop {
 
 namespace {
 constexpr int kNameAttempts = 100;
 constexpr int kRemoveAttempts = 20;  // a file still mapped by a process just ended
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = static_cast<int>(text.size());
-  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring result(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), units);
-  return result;
-}
-
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int units = static_cast<int>(text.size());
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), units, result.data(), bytes, nullptr, nullptr);
-  return result;
-}
 
 // Ctrl+C reaches every process of the console: the program ends, we wait and clean up.
 BOOL WINAPI keepRunning(DWORD) { return TRUE; }
@@ -43,7 +26,7 @@ std::string systemMessage(DWORD error) {
   DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                    FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = units ? utf8(std::wstring(text, units)) : "오류 " + std::to_string(error);
+  std::string message = units ? toUtf8(std::wstring(text, units)) : "오류 " + std::to_string(error);
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return message;
@@ -66,11 +49,11 @@ std::optional<std::string> createTemporaryFile(const std::string& suffix) {
   wchar_t folder[MAX_PATH + 1];
   DWORD units = GetTempPathW(MAX_PATH + 1, folder);
   if (units == 0 || units > MAX_PATH) return std::nullopt;
-  std::string base = utf8(std::wstring(folder, units)) + "sopc-" +
+  std::string base = toUtf8(std::wstring(folder, units)) + "sopc-" +
                      std::to_string(GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string path = base + std::to_string(GetTickCount64() % 100000 + attempt) + suffix;
-    HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       CloseHandle(file);
@@ -82,7 +65,7 @@ std::optional<std::string> createTemporaryFile(const std::string& suffix) {
 }
 
 bool removeFile(const std::string& path) {
-  std::wstring name = wide(path);
+  std::wstring name = toWide(path);
   for (int attempt = 0; attempt < kRemoveAttempts; ++attempt) {
     if (DeleteFileW(name.c_str())) return true;
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return false;
@@ -99,7 +82,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
     commandLine += ' ';
     commandLine += quoteWindowsArgument(arg);
   }
-  std::wstring command = wide(commandLine);
+  std::wstring command = toWide(commandLine);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -107,7 +90,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   HANDLE input = nullptr;
   if (outputFile) {
     SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-    output = CreateFileW(wide(*outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    output = CreateFileW(toWide(*outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          &security, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
       run.failure = "오류: 실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile + "\n";
@@ -121,7 +104,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
     startup.hStdError = output;
   }
   PROCESS_INFORMATION process{};
-  BOOL created = CreateProcessW(wide(path).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+  BOOL created = CreateProcessW(toWide(path).c_str(), command.data(), nullptr, nullptr, TRUE, 0,
                                 nullptr, nullptr, &startup, &process);
   DWORD error = GetLastError();
   closeIfOpen(output);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/platform.h"
+#include "platform/wide_text_win32.h"
 
 namespace sop {
 
@@ -18,15 +19,6 @@ namespace {
 constexpr DWORD kBufferBytes = 32768;
 constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
                            FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_CREATION;
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size = static_cast<int>(text.size());
-  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring result(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), units);
-  return result;
-}
 
 std::wstring lower(std::wstring text) {
   if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
@@ -49,7 +41,7 @@ struct Folder {
     if (overlapped.hEvent) CloseHandle(overlapped.hEvent);
   }
   bool open() {
-    std::wstring name = wide(path.empty() ? "." : path);
+    std::wstring name = toWide(path.empty() ? "." : path);
     handle = CreateFileW(name.c_str(), FILE_LIST_DIRECTORY,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -91,7 +83,7 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 std::optional<FileStamp> fileStamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   FileStamp stamp;
   stamp.modified = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                    data.ftLastWriteTime.dwLowDateTime;
@@ -106,12 +98,12 @@ FileChange waitForFileChange(const std::vector<std::string>& paths, int quietMs,
   for (const std::string& path : paths) {
     std::string folder, name;
     splitPath(path, folder, name);
-    std::unique_ptr<Folder>& entry = byFolder[lower(wide(folder))];
+    std::unique_ptr<Folder>& entry = byFolder[lower(toWide(folder))];
     if (!entry) {
       entry = std::make_unique<Folder>();
       entry->path = folder;
     }
-    entry->names[lower(wide(name))] = path;
+    entry->names[lower(toWide(name))] = path;
   }
   std::vector<Folder*> folders;
   std::vector<HANDLE> events;
