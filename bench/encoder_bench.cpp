@@ -59,9 +59,9 @@ void emitBlock(int64_t b) {
   pushReg(rbp);
   movRegReg(rbp, rsp);
   subRspImm(0x48);
-  movRegImm(a, b & 0xFFFF, false);           // 32-bit form
+  movRegImm(a, b & 0xFFFF, false);                       // 32-bit form
   movRegImm(c, -static_cast<int64_t>(b & 0xFF), false);  // sign-extended form
-  movRegImm(d, 0x123456789ABCLL + b, true);  // ten-byte form
+  movRegImm(d, 0x123456789ABCLL + b, true);              // ten-byte form
   movRegReg(a, c);
   loadMem(a, rbp, disp, 64, true);
   loadMem(c, rsp, 40, 32, true);
@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(codeFixupCount), static_cast<double>(fileSize) / (1 << 20));
     std::printf("buildImage   %.1f ms (%.0f MB/s of code, best of %d)\n", bestBuild * 1e3,
                 static_cast<double>(codeLength()) / bestBuild / (1 << 20), kRuns);
-    std::printf("writeImage   %.1f ms (with the file write to %s)\n", bestWrite * 1e3, path.c_str());
+    std::printf("writeImage   %.1f ms (with the file write to %s)\n", bestWrite * 1e3,
+                path.c_str());
   } catch (const FatalExit& e) {
     std::fprintf(stderr, "%s", e.text.c_str());
     return e.exitCode;

@@ -96,8 +96,10 @@ std::string makeSource(size_t targetBytes) {
     std::string number = std::to_string(copy);
     for (const char* line : kBlock) {
       for (const char* p = line; *p; ++p) {
-        if (*p == '@') out += number;
-        else out += *p;
+        if (*p == '@')
+          out += number;
+        else
+          out += *p;
       }
       out += '\n';
     }
@@ -177,8 +179,9 @@ int main(int argc, char** argv) {
   std::printf("scan         %.1f MB/s  (%.1f M tokens/s, best of %d)\n", mb / bestScan,
               static_cast<double>(tokens) / bestScan / 1e6, kRuns);
   std::printf("clean+scan   %.1f MB/s\n", mb / bestTotal);
-  std::printf("scan cpu     %.0f ms user, %.0f ms kernel (first touch of the token list and texts)\n",
-              bestUser * 1e3, systemOfBestUser * 1e3);
+  std::printf(
+      "scan cpu     %.0f ms user, %.0f ms kernel (first touch of the token list and texts)\n",
+      bestUser * 1e3, systemOfBestUser * 1e3);
   std::printf("peak memory  %.1f MB (the generated text and %d token texts' arena included)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, kRuns);
   return 0;

@@ -14,8 +14,8 @@ MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,
   std::vector<bool> used(na, false);
   MatchedArguments m;
   m.matchedByRole.assign(np, false);
-  auto role = [](NodeId n) { return node(n).text2; };      // a Param's role word
-  auto argRole = [](NodeId n) { return node(n).text; };    // an argument Item's role word
+  auto role = [](NodeId n) { return node(n).text2; };    // a Param's role word
+  auto argRole = [](NodeId n) { return node(n).text; };  // an argument Item's role word
   auto bind = [&](size_t p, size_t a) {
     boundArg[p] = static_cast<int64_t>(a);
     used[a] = true;
@@ -48,7 +48,8 @@ MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,
       // A word read as a name and a particle (사과 → 사 + 과) may be the argument meant here.
       for (size_t a = 0; a < na; ++a) {
         NodeId expr = node(args[a]).child1;
-        if (!used[a] && node(expr).kind == NodeKind::Name) explainParticleSplit(expr, node(expr).text);
+        if (!used[a] && node(expr).kind == NodeKind::Name)
+          explainParticleSplit(expr, node(expr).text);
       }
       errorAtNode(call, "'%s' 호출에 '%s'(%s) 인자가 없습니다", name, node(params[p]).text,
                   roleText(role(params[p])));
@@ -66,7 +67,8 @@ MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,
       if (used[a] || !sameRole(argRole(args[a]), argRole(args[i]))) continue;
       NodeId expr = node(args[a]).child1;
       if (!extrasAllowed) {
-        errorAtNode(expr, "'%s' 호출에 남는 인자가 있습니다 (%s)", name, roleText(argRole(args[a])));
+        errorAtNode(expr, "'%s' 호출에 남는 인자가 있습니다 (%s)", name,
+                    roleText(argRole(args[a])));
       }
       used[a] = true;
       node(expr).argPosition = static_cast<int64_t>(a);

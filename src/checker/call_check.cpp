@@ -89,11 +89,14 @@ Callee resolveCallee(NodeId call) {
   }
   if (callee.kind == NodeKind::Name) return resolveNamedCallee(call, calleeNode);
   TypeId t = checkExpr(calleeNode, kNoType);
-  if (!isFunction(t)) errorAtNode(calleeNode, "호출할 수 없는 타입입니다: '%s'", typeName(t).c_str());
+  if (!isFunction(t))
+    errorAtNode(calleeNode, "호출할 수 없는 타입입니다: '%s'", typeName(t).c_str());
   return Callee{kNoSymbol, t};
 }
 
-const char* calleeName(SymbolId callee) { return callee == kNoSymbol ? "(간접)" : symbolAt(callee).name; }
+const char* calleeName(SymbolId callee) {
+  return callee == kNoSymbol ? "(간접)" : symbolAt(callee).name;
+}
 
 TypeId returnTypeOf(TypeId fnType) {
   TypeId r = typeAt(fnType).returnType;
@@ -140,7 +143,8 @@ TypeId checkGenericRoleCall(NodeId call, NodeId decl) {
   std::vector<NodeId> params;
   for (int64_t i = 0; i < d.listCount; ++i) params.push_back(childAt(d.listStart, i));
   MatchedArguments m = matchArguments(call, params, argumentItems(call), d.text, true);
-  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call), d.text);
+  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+             d.text);
   for (NodeId a : m.ordered) checkExpr(a, kNoType);
   SymbolId instance = inferAndInstantiate(decl, m.ordered, call);
   Node& n = node(call);
@@ -227,9 +231,9 @@ void checkArgumentCount(NodeId call, TypeId fnType, int64_t count, SymbolId call
   const TypeRecord& fn = typeAt(fnType);
   int64_t n = fn.argCount;
   if (count < n || (count > n && !fn.isVariadic)) {
-    std::string counts = boundedText(
-        kCountBuffer, formatText("%lld개 필요, %lld개 있음", static_cast<long long>(n),
-                                 static_cast<long long>(count)));
+    std::string counts =
+        boundedText(kCountBuffer, formatText("%lld개 필요, %lld개 있음", static_cast<long long>(n),
+                                             static_cast<long long>(count)));
     errorAtNode(call, "'%s' 호출의 인자 개수가 다릅니다: %s",
                 callee == kNoSymbol ? "함수" : symbolAt(callee).name, counts.c_str());
   }

@@ -132,8 +132,8 @@ std::string positionText(NodeId n) {
   std::memcpy(buffer, file.data(), length);
   for (int64_t value : {at.line, at.column}) {
     buffer[length++] = ':';
-    length = static_cast<size_t>(
-        std::to_chars(buffer + length, buffer + sizeof buffer, value).ptr - buffer);
+    length = static_cast<size_t>(std::to_chars(buffer + length, buffer + sizeof buffer, value).ptr -
+                                 buffer);
   }
   return std::string(buffer, std::min(length, kPositionBuffer - 1));
 }
@@ -166,9 +166,8 @@ void checkSwapRisk(NodeId call, SymbolId f, const std::vector<bool>* matchedByRo
       }
       if (!typesEqual(paramType(pi), paramType(pj))) continue;
       if (collectRisks) {
-        recordRisk("위험 %s %s %s(%s) %s(%s)", positionText(call).c_str(), fn.name,
-                   node(pi).text, roleText(paramRole(pi)), node(pj).text,
-                   roleText(paramRole(pj)));
+        recordRisk("위험 %s %s %s(%s) %s(%s)", positionText(call).c_str(), fn.name, node(pi).text,
+                   roleText(paramRole(pi)), node(pj).text, roleText(paramRole(pj)));
         return;
       }
       errorAtNode(call,
@@ -205,8 +204,8 @@ void scanFunction(SymbolId f) {
       ++members;
     }
     if (members < 2) continue;
-    recordRisk("주의 %s %s %s (%s %s)", positionText(fn.declNode).c_str(), fn.name,
-               names.c_str(), roleText(paramRole(pj)), typeName(paramType(pj)).c_str());
+    recordRisk("주의 %s %s %s (%s %s)", positionText(fn.declNode).c_str(), fn.name, names.c_str(),
+               roleText(paramRole(pj)), typeName(paramType(pj)).c_str());
     return;
   }
 }

@@ -66,8 +66,8 @@ NodeId argumentExpr(NodeId call, int64_t i);
 // Verb sentences and role particles (verb_resolution.cpp, argument_matching.cpp).
 TypeId checkVerbCall(NodeId call);
 struct MatchedArguments {
-  std::vector<NodeId> ordered;     // argument expressions in parameter order, then the extras
-  std::vector<bool> matchedByRole; // per parameter
+  std::vector<NodeId> ordered;      // argument expressions in parameter order, then the extras
+  std::vector<bool> matchedByRole;  // per parameter
 };
 // `params`: Param nodes; `args`: argument Items of the call as written.
 MatchedArguments matchArguments(NodeId call, const std::vector<NodeId>& params,

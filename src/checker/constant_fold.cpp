@@ -124,8 +124,7 @@ FoldedValue foldConstant(NodeId expr, TypeId t) {
     case NodeKind::CharLit:
     case NodeKind::BoolLit:
     case NodeKind::NullLit:
-    case NodeKind::StringLit:
-      return foldLiteral(expr, t);
+    case NodeKind::StringLit: return foldLiteral(expr, t);
     case NodeKind::Name: {
       SymbolId s = lookupGlobal(n.text);
       if (s == kNoSymbol || symbolAt(s).kind != SymbolKind::Constant) notConstant(expr);
@@ -141,8 +140,7 @@ FoldedValue foldConstant(NodeId expr, TypeId t) {
     case NodeKind::Binary:
       if (!isFoldableOperator(n.text)) notConstant(expr);
       return foldBinary(expr, t);
-    default:
-      notConstant(expr);
+    default: notConstant(expr);
   }
 }
 

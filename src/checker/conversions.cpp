@@ -75,8 +75,8 @@ void checkWidening(NodeId expr, TypeId t) {
   NodeId found = findNarrowComputation(expr);
   if (found == kNoNode) return;
   const Node& n = node(found);
-  std::string op = n.kind == NodeKind::Unary ? std::string("단항 '-'")
-                                              : std::string("'") + n.text + "'";
+  std::string op =
+      n.kind == NodeKind::Unary ? std::string("단항 '-'") : std::string("'") + n.text + "'";
   std::string target = typeName(t);
   errorAtNode(found,
               "%s의 결과는 '%s'(%lld비트)에서 넘친 자리가 잘린 뒤 '%s'(으)로 넓혀집니다 — "

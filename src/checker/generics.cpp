@@ -56,8 +56,8 @@ std::vector<TypeId> resolveTypeArguments(NodeId n) {
 void checkTypeArgumentCount(NodeId at, NodeId decl, size_t given) {
   int64_t expected = node(decl).list2Count;
   if (static_cast<int64_t>(given) == expected) return;
-  std::string counts = formatText("%lld개여야 합니다 (%lld개 있음)", static_cast<long long>(expected),
-                                  static_cast<long long>(given));
+  std::string counts = formatText("%lld개여야 합니다 (%lld개 있음)",
+                                  static_cast<long long>(expected), static_cast<long long>(given));
   if (counts.size() >= kCountBuffer) counts.resize(kCountBuffer - 1);
   errorAtNode(at, "'%s'의 타입 인자는 %s", node(decl).text, counts.c_str());
 }
@@ -78,7 +78,8 @@ std::vector<TypeId> boundTypeParams(NodeId decl, NodeId errorNode) {
   for (int64_t i = 0; i < d.list2Count; ++i) {
     TypeId t = boundType(typeParamName(decl, i));
     if (t == kNoType) {
-      errorAtNode(errorNode, "타입 매개변수 '%s'을(를) 정할 수 없습니다 — '%s(타입)(...)'처럼 명시하세요",
+      errorAtNode(errorNode,
+                  "타입 매개변수 '%s'을(를) 정할 수 없습니다 — '%s(타입)(...)'처럼 명시하세요",
                   typeParamName(decl, i), d.text);
     }
     types.push_back(t);

@@ -47,7 +47,7 @@ struct GenericTables {
   std::unordered_map<std::string_view, TypeId> structInstances;
   std::unordered_map<std::string_view, SymbolId> functionInstances;
   std::vector<FunctionInstance> instanceQueue;
-  TypeBinding binding;  // empty outside instantiation
+  TypeBinding binding;        // empty outside instantiation
   int64_t structDepth = 0;    // struct instances being laid out, one inside the other
   int64_t instanceDepth = 0;  // depth of the instance whose body is being checked, 0 for none
 };

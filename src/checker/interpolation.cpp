@@ -44,7 +44,8 @@ const char* rewriteInterpolation(NodeId literal, std::vector<NodeId>& extraArgs)
     } else if (c == '%') {
       format += "%%";
     } else if (c == '{') {
-      const char* close = static_cast<const char*>(std::memchr(text + i + 1, '}', len - 1 - (i + 1)));
+      const char* close =
+          static_cast<const char*>(std::memchr(text + i + 1, '}', len - 1 - (i + 1)));
       if (close == nullptr) errorAtNode(literal, "보간 '{'가 닫히지 않았습니다");
       if (k >= lit.listCount) internalError("보간 식이 없습니다");
       NodeId expr = childAt(lit.listStart, k++);

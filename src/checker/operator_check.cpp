@@ -13,7 +13,9 @@ namespace sop {
 namespace {
 
 bool isKind(NodeId n, NodeKind kind) { return node(n).kind == kind; }
-bool isNumericLiteral(NodeId n) { return isKind(n, NodeKind::IntLit) || isKind(n, NodeKind::RealLit); }
+bool isNumericLiteral(NodeId n) {
+  return isKind(n, NodeKind::IntLit) || isKind(n, NodeKind::RealLit);
+}
 
 bool isComparison(std::string_view op) {
   return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
@@ -65,7 +67,9 @@ void checkOperands(NodeId expr, TypeId expected) {
   }
 }
 
-bool isLiteralOrNull(NodeId n) { return isKind(n, NodeKind::IntLit) || isKind(n, NodeKind::NullLit); }
+bool isLiteralOrNull(NodeId n) {
+  return isKind(n, NodeKind::IntLit) || isKind(n, NodeKind::NullLit);
+}
 
 TypeId checkComparison(NodeId expr, const char* op, TypeId l, TypeId r) {
   Node& n = node(expr);
@@ -95,7 +99,8 @@ TypeId checkReferenceArithmetic(NodeId expr, std::string_view op, TypeId l, Type
   }
   if (!isInteger(r)) {
     if (op == "+" && typesEqual(l, kString) && typesEqual(r, kString)) {
-      addHintToNextReport("글을 이으려면 '앞글에 뒷글 문자열잇기' 또는 문자열잇기(앞글, 뒷글)를 쓰세요");
+      addHintToNextReport(
+          "글을 이으려면 '앞글에 뒷글 문자열잇기' 또는 문자열잇기(앞글, 뒷글)를 쓰세요");
     }
     errorAtNode(expr, "참조에는 정수만 더하거나 뺄 수 있습니다");
   }

@@ -224,7 +224,8 @@ void checkEntrySignature(NodeId decl, const std::vector<TypeId>& params, TypeId 
   if (!params.empty() && !argcArgv) {
     errorAtNode(decl, "'시작하기'는 매개변수가 없거나 (정수 argc, 문자열 참조 argv)여야 합니다");
   }
-  if (ret != kNoType && !isInteger(ret)) errorAtNode(decl, "'시작하기'의 반환 타입은 정수여야 합니다");
+  if (ret != kNoType && !isInteger(ret))
+    errorAtNode(decl, "'시작하기'의 반환 타입은 정수여야 합니다");
 }
 
 // The names of a field or parameter list met so far. Programs have short lists, which are
@@ -318,13 +319,15 @@ SymbolId checkFunctionSignature(NodeId decl) {
   if (n.child1 != kNoNode) {
     ret = resolveType(n.child1);
     if (isVoid(ret)) ret = kNoType;
-    if (ret != kNoType && isArray(ret)) errorAtNode(decl, "함수는 배열을 값으로 반환할 수 없습니다");
+    if (ret != kNoType && isArray(ret))
+      errorAtNode(decl, "함수는 배열을 값으로 반환할 수 없습니다");
   }
   bool external = n.child2 == kNoNode;
   if (external) {
     bool aggregate = ret != kNoType && isAggregate(ret);
     for (TypeId p : params) aggregate = aggregate || isAggregate(p);
-    if (aggregate) errorAtNode(decl, "외부 함수는 묶음·조각을 값으로 주고받을 수 없습니다 (참조로)");
+    if (aggregate)
+      errorAtNode(decl, "외부 함수는 묶음·조각을 값으로 주고받을 수 없습니다 (참조로)");
   }
   TypeId fnType = functionType(params, ret, n.flag1 != 0);
   checkDeclarableName(n.text, decl);

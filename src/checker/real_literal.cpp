@@ -10,7 +10,7 @@ namespace sop {
 
 namespace {
 
-constexpr int kKeptDigits = 780;          // significant digits the runtime reader keeps
+constexpr int kKeptDigits = 780;            // significant digits the runtime reader keeps
 constexpr long long kExponentCap = 100000;  // its exponent stops growing beyond this
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

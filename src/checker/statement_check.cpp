@@ -117,7 +117,8 @@ void checkReturn(NodeId stmt) {
     }
     return;
   }
-  if (ret == kNoType) errorAtNode(stmt, "'%s'은(는) 반환값이 없는 함수입니다", currentFunctionName());
+  if (ret == kNoType)
+    errorAtNode(stmt, "'%s'은(는) 반환값이 없는 함수입니다", currentFunctionName());
   checkExpr(n.child1, ret);
   n.child1 = coerce(n.child1, ret, n.child1, "반환");
 }
@@ -158,8 +159,7 @@ void checkStatement(NodeId stmt) {
     case NodeKind::Continue:
       if (symbolTable.loopDepth == 0) errorAtNode(stmt, "'계속'은 반복문 안에서만 쓸 수 있습니다");
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -176,7 +176,8 @@ TypeId checkAssignable(NodeId target) {
   switch (n.kind) {
     case NodeKind::Name: {
       const Symbol& s = symbolAt(n.symbol);
-      if (s.kind != SymbolKind::Variable) errorAtNode(target, "'%s'에는 대입할 수 없습니다", n.text);
+      if (s.kind != SymbolKind::Variable)
+        errorAtNode(target, "'%s'에는 대입할 수 없습니다", n.text);
       if (s.isConst) errorAtNode(target, "상수 '%s'에는 대입할 수 없습니다", s.name);
       if (isArray(t)) errorAtNode(target, "배열 자체에는 대입할 수 없습니다");
       return t;
@@ -185,8 +186,7 @@ TypeId checkAssignable(NodeId target) {
     case NodeKind::Member:
       if (isArray(t)) errorAtNode(target, "배열 자체에는 대입할 수 없습니다");
       return t;
-    default:
-      errorAtNode(target, "대입할 수 있는 대상이 아닙니다");
+    default: errorAtNode(target, "대입할 수 있는 대상이 아닙니다");
   }
 }
 

@@ -43,13 +43,13 @@ enum InitKind : int64_t { kInitNone = 0, kInitInteger = 1, kInitFloat = 2, kInit
 
 // The symbol table and the state kept beside it; made fresh by resetSymbols.
 struct SymbolTable {
-  StableTable<Symbol> symbols;               // stable addresses while the table grows
-  std::vector<SymbolId> definedFunctions;    // functions with a body, in declaration order
-  std::vector<SymbolId> externalFunctions;   // 외부 functions, in declaration order
-  std::vector<SymbolId> globalVariables;     // globals and static locals
-  std::vector<int64_t> paramAndLocalList;    // parameter node runs and local symbol runs
-  SymbolId entryFunction = kNoSymbol;        // 시작하기
-  SymbolId currentFunction = kNoSymbol;      // the function whose body is being checked
+  StableTable<Symbol> symbols;              // stable addresses while the table grows
+  std::vector<SymbolId> definedFunctions;   // functions with a body, in declaration order
+  std::vector<SymbolId> externalFunctions;  // 외부 functions, in declaration order
+  std::vector<SymbolId> globalVariables;    // globals and static locals
+  std::vector<int64_t> paramAndLocalList;   // parameter node runs and local symbol runs
+  SymbolId entryFunction = kNoSymbol;       // 시작하기
+  SymbolId currentFunction = kNoSymbol;     // the function whose body is being checked
   std::vector<SymbolId> currentLocals;
   int64_t loopDepth = 0;
   int64_t switchDepth = 0;

@@ -67,10 +67,10 @@ struct TypeWord {
 
 constexpr TypeWord kTypeWords[] = {
     {"정수", kInteger, kUnsignedInteger},        {"긴정수", kLongInteger, kUnsignedLong},
-    {"중간정수", kMidInteger, kUnsignedMid},      {"짧은정수", kShortInteger, kUnsignedShort},
-    {"작은정수", kSmallInteger, kUnsignedSmall},  {"실수", kReal, kUnsignedSmall},
-    {"짧은실수", kShortReal, kUnsignedSmall},     {"문자", kChar, kUnsignedSmall},
-    {"문자열", kString, kUnsignedSmall},          {"참거짓", kBool, kUnsignedSmall},
+    {"중간정수", kMidInteger, kUnsignedMid},     {"짧은정수", kShortInteger, kUnsignedShort},
+    {"작은정수", kSmallInteger, kUnsignedSmall}, {"실수", kReal, kUnsignedSmall},
+    {"짧은실수", kShortReal, kUnsignedSmall},    {"문자", kChar, kUnsignedSmall},
+    {"문자열", kString, kUnsignedSmall},         {"참거짓", kBool, kUnsignedSmall},
 };
 // One row for each builtin type word of the lexer, in its order; 공허, the last word, has no
 // row and falls through to kVoid in builtinByName.
@@ -333,10 +333,8 @@ bool typesEqual(TypeId a, TypeId b) {
   if (x.kind != y.kind) return false;
   switch (x.kind) {
     case TypeKind::Reference:
-    case TypeKind::Slice:
-      return typesEqual(x.elem, y.elem);
-    case TypeKind::Array:
-      return x.length == y.length && typesEqual(x.elem, y.elem);
+    case TypeKind::Slice: return typesEqual(x.elem, y.elem);
+    case TypeKind::Array: return x.length == y.length && typesEqual(x.elem, y.elem);
     case TypeKind::Result:
       if ((x.elem == kNoType) != (y.elem == kNoType)) return false;
       return x.elem == kNoType || typesEqual(x.elem, y.elem);
@@ -349,10 +347,8 @@ bool typesEqual(TypeId a, TypeId b) {
       }
       return true;
     }
-    case TypeKind::Float:
-      return x.bits == y.bits;
-    default:
-      return true;  // Void
+    case TypeKind::Float: return x.bits == y.bits;
+    default: return true;  // Void
   }
 }
 
@@ -366,15 +362,14 @@ void appendTypeName(std::string& out, TypeId t) {
         out += r.name;
       } else {
         if (!r.isSigned) out += "부호없는 ";
-        out += r.bits == 8 ? "작은정수" : r.bits == 16 ? "짧은정수" : r.bits == 32 ? "중간정수" : "정수";
+        out += r.bits == 8    ? "작은정수"
+               : r.bits == 16 ? "짧은정수"
+               : r.bits == 32 ? "중간정수"
+                              : "정수";
       }
       return;
-    case TypeKind::Float:
-      out += r.bits == 64 ? "실수" : "짧은실수";
-      return;
-    case TypeKind::Void:
-      out += "공허";
-      return;
+    case TypeKind::Float: out += r.bits == 64 ? "실수" : "짧은실수"; return;
+    case TypeKind::Void: out += "공허"; return;
     case TypeKind::Reference:
       if (isChar(r.elem)) {
         out += "문자열";
@@ -391,9 +386,7 @@ void appendTypeName(std::string& out, TypeId t) {
       appendTypeName(out, r.elem);
       out += "[]";
       return;
-    case TypeKind::Struct:
-      out += r.name ? r.name : "";
-      return;
+    case TypeKind::Struct: out += r.name ? r.name : ""; return;
     case TypeKind::Result:
       if (r.elem == kNoType) {
         out += "공허";

@@ -11,7 +11,7 @@
 
 namespace sop {
 
-using TypeId = StrongId<TypeTag>;            // index into the type table; -1: none
+using TypeId = StrongId<TypeTag>;             // index into the type table; -1: none
 using TypeId32 = StrongId<TypeTag, int32_t>;  // a type in a 32-bit field
 using FieldId = int64_t;                      // -1: none
 constexpr TypeId kNoType{};
@@ -31,21 +31,21 @@ enum class TypeKind : int64_t {
 
 struct TypeRecord {
   TypeKind kind;
-  int64_t bits = 0;              // Integer/Float width; 64 for Reference and Function
-  int64_t isSigned = 0;          // signed integers and both floats
-  const char* name = nullptr;    // integer builtins and structs
-  TypeId elem = kNoType;         // pointee, element, or result value type (-1: 공허 결과)
-  int64_t length = 0;            // Array
-  int64_t argsStart = -1;        // member run: Function parameter types, instance type arguments
+  int64_t bits = 0;            // Integer/Float width; 64 for Reference and Function
+  int64_t isSigned = 0;        // signed integers and both floats
+  const char* name = nullptr;  // integer builtins and structs
+  TypeId elem = kNoType;       // pointee, element, or result value type (-1: 공허 결과)
+  int64_t length = 0;          // Array
+  int64_t argsStart = -1;      // member run: Function parameter types, instance type arguments
   int64_t argCount = 0;
-  TypeId returnType = kNoType;   // Function; -1 when it returns no value
-  int64_t isVariadic = 0;        // Function
-  int64_t fieldsStart = -1;      // member run of FieldIds: Struct, Slice, Result
+  TypeId returnType = kNoType;  // Function; -1 when it returns no value
+  int64_t isVariadic = 0;       // Function
+  int64_t fieldsStart = -1;     // member run of FieldIds: Struct, Slice, Result
   int64_t fieldCount = 0;
   int64_t size = 0;
   int64_t align = 1;
   int64_t isUnion = 0;
-  int64_t isComplete = 1;        // 0 for a Struct whose fields are not laid out yet
+  int64_t isComplete = 1;             // 0 for a Struct whose fields are not laid out yet
   const char* genericName = nullptr;  // generic struct instances: the generic's name
 };
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "checker/symbols.h"
-#include "lexer/token.h"
 #include "lexer/char_classes.h"
+#include "lexer/token.h"
 
 namespace sop {
 

@@ -125,8 +125,9 @@ bool endsWithVowelEnding(const std::string& s) {
 
 [[noreturn]] void reportAmbiguous(NodeId at, const std::string& s,
                                   const std::vector<Candidate>& names) {
-  errorAtNode(at, "동사 '%s다'에 해당하는 함수가 여럿입니다 (찾은 이름: %s) — 괄호 호출로 하나를 고르세요",
-              s.c_str(), joinNames(names).c_str());
+  errorAtNode(
+      at, "동사 '%s다'에 해당하는 함수가 여럿입니다 (찾은 이름: %s) — 괄호 호출로 하나를 고르세요",
+      s.c_str(), joinNames(names).c_str());
 }
 
 [[noreturn]] void reportNoFunction(NodeId at, const std::string& s,
@@ -143,7 +144,8 @@ bool endsWithVowelEnding(const std::string& s) {
       errorAtNode(at, "%s", message.substr(0, 511).c_str());
     }
   }
-  errorAtNode(at, "동사 '%s다'에 해당하는 함수가 없습니다 (찾은 이름: %s)", s.c_str(), tried.c_str());
+  errorAtNode(at, "동사 '%s다'에 해당하는 함수가 없습니다 (찾은 이름: %s)", s.c_str(),
+              tried.c_str());
 }
 
 Candidate resolveVerb(const std::string& s, NodeId at, const std::vector<NodeId>& args) {

@@ -44,19 +44,19 @@ constexpr int kCallerXmmRegCount = 4;
 struct TempFacts {
   int64_t useCount = 0;
   int64_t defCount = 0;
-  int64_t lastUse = -1;         // index of the last instruction that uses the temp
-  bool immFolded = false;       // a 상수 encoded as an immediate in its one user
+  int64_t lastUse = -1;    // index of the last instruction that uses the temp
+  bool immFolded = false;  // a 상수 encoded as an immediate in its one user
   int64_t immValue = 0;
-  SymbolId foldedLocal = kNoSymbol;    // a 지역주소 folded into its one load or store
-  bool accTemp = false;         // handed to the very next emitted instruction in rax
-  int64_t addrFold = -1;        // the 오프셋/원소주소 folded into its one load or store
+  SymbolId foldedLocal = kNoSymbol;  // a 지역주소 folded into its one load or store
+  bool accTemp = false;              // handed to the very next emitted instruction in rax
+  int64_t addrFold = -1;             // the 오프셋/원소주소 folded into its one load or store
   int tempIntReg = -1;
   int tempXmmReg = -1;
-  SymbolId tempLocalAlias = kNoSymbol; // a load that simply names a local's register or slot
-  SymbolId readsLocal = kNoSymbol;     // a load used once, before the local can change: reads it there
-  int argumentOf = -1;  // computed straight into argument register i of the next call
+  SymbolId tempLocalAlias = kNoSymbol;  // a load that simply names a local's register or slot
+  SymbolId readsLocal = kNoSymbol;  // a load used once, before the local can change: reads it there
+  int argumentOf = -1;              // computed straight into argument register i of the next call
   int64_t candIndex = -1;
-  int64_t tempSlot = 0;         // rbp-relative offset of its shared 8-byte spill slot, 0: none
+  int64_t tempSlot = 0;  // rbp-relative offset of its shared 8-byte spill slot, 0: none
 };
 
 // What the analyses know about one local or parameter, indexed by symbol id.
@@ -72,18 +72,18 @@ struct LocalFacts {
 // A value that may be given a register: a promotable local or a temp.
 struct Candidate {
   bool isLocal;
-  int64_t id;       // symbol id or temp number, by isLocal (local() and temp() read it)
-  bool isFloat;     // the register class
+  int64_t id;    // symbol id or temp number, by isLocal (local() and temp() read it)
+  bool isFloat;  // the register class
   int64_t start = -1;
   int64_t end = -1;
-  int regIndex = -1;  // index into intRegs or xmmRegs, past them into the caller-saved
-                      // lists; -1 for memory
-  bool crossesCall = false;    // a call lies strictly inside the interval
-  bool reachesCall = false;    // a call lies inside or at its end (reads it as an argument)
-  bool callTarget = false;     // the address an indirect call goes to
-  bool startsAtDef = false;    // defined by the instruction at start, not read there
-  bool liveAfterEnd = false;   // live out of the block that its interval ends in
-  int64_t weight = 0;          // uses and definitions, ten times more per enclosing loop
+  int regIndex = -1;          // index into intRegs or xmmRegs, past them into the caller-saved
+                              // lists; -1 for memory
+  bool crossesCall = false;   // a call lies strictly inside the interval
+  bool reachesCall = false;   // a call lies inside or at its end (reads it as an argument)
+  bool callTarget = false;    // the address an indirect call goes to
+  bool startsAtDef = false;   // defined by the instruction at start, not read there
+  bool liveAfterEnd = false;  // live out of the block that its interval ends in
+  int64_t weight = 0;         // uses and definitions, ten times more per enclosing loop
   // The two readings of `id`, which holds either so that one list sorts both kinds.
   SymbolId local() const { return SymbolId{id}; }
   Temp temp() const { return Temp{id}; }
@@ -116,8 +116,8 @@ struct CodegenState {
   Temp flagsTemp = kNoTemp;
   int64_t copyLoopCounter = 0;
   AddrMode addr;
-  std::unordered_map<std::string_view, int64_t> labelIndex;  // label -> instruction, on demand
-  std::unordered_map<std::string_view, int64_t> labelUses;   // jumps and branches naming it
+  std::unordered_map<std::string_view, int64_t> labelIndex;     // label -> instruction, on demand
+  std::unordered_map<std::string_view, int64_t> labelUses;      // jumps and branches naming it
   std::unordered_map<std::string_view, int64_t> labelBypassed;  // ... sent past it instead
   int64_t deadBranch = -1;  // a join branch that no edge reaches any more: emits nothing
 };
@@ -209,9 +209,7 @@ void emitEpilogue();
 void lowerCall(const IrInstr& in);
 void lowerReturn(const IrInstr& in);
 void lowerVarArg(const IrInstr& in);
-inline int64_t xmmSaveOffset(int64_t i) {
-  return -8 * codegenState.savedIntCount - 16 * i - 16;
-}
+inline int64_t xmmSaveOffset(int64_t i) { return -8 * codegenState.savedIntCount - 16 * i - 16; }
 
 // ---- Instruction selection ----
 

@@ -17,8 +17,8 @@ void resetCodegen() {
 }
 
 void notePrologueStep(PrologueOp op, int reg, int64_t amount) {
-  prologueSteps.push_back(PrologueStep{static_cast<int64_t>(frameRecords.size()) - 1, codeLength(),
-                                       op, reg, amount});
+  prologueSteps.push_back(
+      PrologueStep{static_cast<int64_t>(frameRecords.size()) - 1, codeLength(), op, reg, amount});
 }
 
 void sizeSymbolTables(int64_t count) {

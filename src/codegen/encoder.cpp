@@ -126,8 +126,7 @@ void loadMem(int dst, int base, int64_t disp, int width, bool isSigned) {
   emitMem(dst, base, disp);
 }
 
-void loadMemSib(int dst, int base, int index, int scale, int64_t disp, int width,
-                bool isSigned) {
+void loadMemSib(int dst, int base, int index, int scale, int64_t disp, int width, bool isSigned) {
   const LoadForm& form = loadForm(width, isSigned);
   emitRex(form.rexW, dst, index, base);
   emitOpcode(form.op);
@@ -216,7 +215,8 @@ void aluRegReg(const char* op, int dst, int src) {
 
 void aluRegImm(const char* op, int dst, int64_t imm32) {
   bool small = fitsImm8(imm32);
-  emitRegRegW({false, small ? uint8_t{0x83} : uint8_t{0x81}}, findForm(aluForms, op).immExtension, dst);
+  emitRegRegW({false, small ? uint8_t{0x83} : uint8_t{0x81}}, findForm(aluForms, op).immExtension,
+              dst);
   if (small)
     emitByte(static_cast<uint64_t>(imm32));
   else

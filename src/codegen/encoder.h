@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codegen/registers.h"
 #include "bytes/byte_buf.h"
+#include "codegen/registers.h"
 
 namespace sop {
 
@@ -78,8 +78,7 @@ void emitImm32(int64_t v);
 void movRegImm(int dst, int64_t value, bool force64);
 void movRegReg(int dst, int src);
 void loadMem(int dst, int base, int64_t disp, int width, bool isSigned);
-void loadMemSib(int dst, int base, int index, int scale, int64_t disp, int width,
-                bool isSigned);
+void loadMemSib(int dst, int base, int index, int scale, int64_t disp, int width, bool isSigned);
 void storeMem(int base, int64_t disp, int src, int width);
 void storeMemSib(int base, int index, int scale, int64_t disp, int src, int width);
 void storeImm(int base, int64_t disp, int64_t imm, int width);

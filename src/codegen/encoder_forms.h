@@ -9,7 +9,7 @@
 namespace sop {
 
 struct OpcodeBytes {
-  bool escape;     // preceded by 0x0F
+  bool escape;  // preceded by 0x0F
   uint8_t opcode;
 };
 
@@ -38,8 +38,8 @@ struct CondCode {
   int code;
 };
 constexpr CondCode condCodes[] = {
-    {"e", 4},  {"ne", 5}, {"l", 12}, {"ge", 13}, {"le", 14}, {"g", 15},
-    {"b", 2},  {"ae", 3}, {"be", 6}, {"a", 7},   {"p", 10},  {"np", 11},
+    {"e", 4}, {"ne", 5}, {"l", 12}, {"ge", 13}, {"le", 14}, {"g", 15},
+    {"b", 2}, {"ae", 3}, {"be", 6}, {"a", 7},   {"p", 10},  {"np", 11},
 };
 
 // P 0F op: the scalar arithmetic of the SSE forms.
@@ -47,7 +47,8 @@ struct SseArithForm {
   const char* name;
   uint8_t opcode;
 };
-constexpr SseArithForm sseArithForms[] = {{"sub", 0x5C}, {"mul", 0x59}, {"div", 0x5E}, {"add", 0x58}};
+constexpr SseArithForm sseArithForms[] = {
+    {"sub", 0x5C}, {"mul", 0x59}, {"div", 0x5E}, {"add", 0x58}};
 
 // The row named `name`, or the table's last row for any other name.
 template <typename Form, size_t N>
@@ -66,10 +67,10 @@ struct LoadForm {
   OpcodeBytes op;
 };
 constexpr LoadForm loadForms[] = {
-    {64, true, true, {false, 0x8B}},  {64, false, true, {false, 0x8B}},
-    {32, true, true, {false, 0x63}},  {32, false, false, {false, 0x8B}},
-    {16, true, true, {true, 0xBF}},   {16, false, true, {true, 0xB7}},
-    {8, true, true, {true, 0xBE}},    {8, false, true, {true, 0xB6}},
+    {64, true, true, {false, 0x8B}}, {64, false, true, {false, 0x8B}},
+    {32, true, true, {false, 0x63}}, {32, false, false, {false, 0x8B}},
+    {16, true, true, {true, 0xBF}},  {16, false, true, {true, 0xB7}},
+    {8, true, true, {true, 0xBE}},   {8, false, true, {true, 0xB6}},
 };
 
 // Stores of a register (regOpcode) or of an immediate (immOpcode /0, immBytes wide).
@@ -122,8 +123,12 @@ const ExtendForm* extendForm(const ExtendForm (&forms)[N], int fromWidth) {
     if (form.fromWidth == fromWidth) return &form;
   badWidth(fromWidth);
 }
-inline const ExtendForm* signExtendForm(int fromWidth) { return extendForm(signExtendForms, fromWidth); }
-inline const ExtendForm* zeroExtendForm(int fromWidth) { return extendForm(zeroExtendForms, fromWidth); }
+inline const ExtendForm* signExtendForm(int fromWidth) {
+  return extendForm(signExtendForms, fromWidth);
+}
+inline const ExtendForm* zeroExtendForm(int fromWidth) {
+  return extendForm(zeroExtendForms, fromWidth);
+}
 
 // SIB scale field: 1, 2, 4, 8 as 0 to 3; any other scale encodes as 1.
 inline int scaleBits(int scale) {

@@ -56,7 +56,7 @@ struct FunctionLabels {
   std::vector<int64_t> offsets;    // by index; -1 until defined
   std::vector<const char*> names;  // by index, for messages
   std::vector<LocalRef> refs;
-  std::vector<LocalJump> jumps;    // in code order
+  std::vector<LocalJump> jumps;  // in code order
   // After the sizing: the start of every shortened jump and the bytes saved up to and
   // including it, for movedCodeOffset.
   std::vector<int64_t> shortStarts;
@@ -118,7 +118,8 @@ void sizeJumps(std::vector<int64_t>& savedBefore) {
     // Recount the savings once per round, so that later jumps of the round see the same
     // layout as earlier ones.
     for (size_t k = 0; k < jumps.size(); k++)
-      savedBefore[k + 1] = savedBefore[k] + (jumps[k].shortForm ? longSize(jumps[k]) - kShortJump : 0);
+      savedBefore[k + 1] =
+          savedBefore[k] + (jumps[k].shortForm ? longSize(jumps[k]) - kShortJump : 0);
   }
 }
 
@@ -207,8 +208,10 @@ void defineLabel(const char* name) {
 
 void emitLabelField(const char* name) {
   if (!name) internalError("이름 없는 라벨");
-  if (isLocalLabel(name)) local.refs.push_back(LocalRef{codeLength(), localLabelId(name)});
-  else labelFixups.push_back(Fixup{codeLength(), FixupLabel, name, 0});
+  if (isLocalLabel(name))
+    local.refs.push_back(LocalRef{codeLength(), localLabelId(name)});
+  else
+    labelFixups.push_back(Fixup{codeLength(), FixupLabel, name, 0});
   emitU32(0);
 }
 

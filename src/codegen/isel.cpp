@@ -20,7 +20,8 @@ bool isSkipped(const IrInstr& in) {
   switch (in.op) {
     case IrOp::상수: return f.immFolded;
     case IrOp::지역주소: return f.foldedLocal >= 0;
-    case IrOp::오프셋: case IrOp::원소주소: return f.addrFold >= 0;
+    case IrOp::오프셋:
+    case IrOp::원소주소: return f.addrFold >= 0;
     default: return false;
   }
 }
@@ -86,14 +87,15 @@ int64_t repeatableTest(int64_t head) {
   for (int64_t j = head + 1; j < static_cast<int64_t>(instrs.size()) && j <= head + kMaxTest; j++) {
     const IrInstr& in = instrs[j];
     switch (in.op) {
-      case IrOp::분기:
-        return in.a >= 0 && !isCandidate(in.a) ? j : -1;
-      case IrOp::적재: case IrOp::상수: case IrOp::지역주소: case IrOp::비교:
+      case IrOp::분기: return in.a >= 0 && !isCandidate(in.a) ? j : -1;
+      case IrOp::적재:
+      case IrOp::상수:
+      case IrOp::지역주소:
+      case IrOp::비교:
         if (in.dest < 0 || isCandidate(in.dest)) return -1;
         if (in.op == IrOp::비교 && in.name && in.name[0] == 'f') return -1;
         break;
-      default:
-        return -1;
+      default: return -1;
     }
   }
   return -1;
@@ -262,8 +264,7 @@ void selectCopy(const IrInstr& in, int64_t index) {
   // The right operand of 그리고/또는 ends with the copy of a comparison made just before, and
   // the join that follows branches on the copy: branch here on the comparison's flags, which
   // the moves since have kept.
-  if (!extend && in.a >= 0 && in.a == cg().flagsTemp && tempFacts(in.a).accTemp &&
-      cg().flagsCc) {
+  if (!extend && in.a >= 0 && in.a == cg().flagsTemp && tempFacts(in.a).accTemp && cg().flagsCc) {
     const IrInstr* join = nullptr;
     int64_t joinIndex = -1;
     bool bypassed = true;  // every jump to the labels before the join went past it

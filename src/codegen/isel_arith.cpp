@@ -121,9 +121,12 @@ void selectFloatCompare(const IrInstr& in) {
     else
       ucomis(x, y, w);
     const char* cc = "feq";
-    if (is(in.name, "fne")) cc = "fne";
-    else if (is(in.name, "flt") || is(in.name, "fgt")) cc = "a";
-    else if (is(in.name, "fle") || is(in.name, "fge")) cc = "ae";
+    if (is(in.name, "fne"))
+      cc = "fne";
+    else if (is(in.name, "flt") || is(in.name, "fgt"))
+      cc = "a";
+    else if (is(in.name, "fle") || is(in.name, "fge"))
+      cc = "ae";
     codegenState.pendingCc = cc;
     codegenState.pendingCcTemp = in.dest;
     return;

@@ -106,8 +106,8 @@ void selectCopyMemory(const IrInstr& in) {
   int64_t n = in.imm;
   if (n > kUnrolledCopyLimit) {
     cg.copyLoopCounter++;
-    const char* loop = saveText(formatText(".%s.cp%lld", cg.fn->name,
-                                           static_cast<long long>(cg.copyLoopCounter)));
+    const char* loop =
+        saveText(formatText(".%s.cp%lld", cg.fn->name, static_cast<long long>(cg.copyLoopCounter)));
     movRegImm(r8, n / 8, false);
     defineLabel(loop);
     loadMem(rax, rcx, 0, 64, true);

@@ -32,21 +32,18 @@ bool isExtendOrIntToFloat(const char* name) {
 // argument registers, a memory copy from rcx and rdx, and 교체 reads its operand in place.
 Temp accumulatorOperand(const IrInstr& in) {
   switch (in.op) {
-    case IrOp::호출: case IrOp::복사메모리: case IrOp::교체:
-      return kNoTemp;
-    case IrOp::적재:
-      return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : kNoTemp;
-    case IrOp::저장:
-      return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : kNoTemp;
-    case IrOp::이항: case IrOp::비교:
-      return startsWithF(in.name) ? kNoTemp : in.a;
-    case IrOp::변환:
-      return isExtendOrIntToFloat(in.name) ? in.a : kNoTemp;
+    case IrOp::호출:
+    case IrOp::복사메모리:
+    case IrOp::교체: return kNoTemp;
+    case IrOp::적재: return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : kNoTemp;
+    case IrOp::저장: return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : kNoTemp;
+    case IrOp::이항:
+    case IrOp::비교: return startsWithF(in.name) ? kNoTemp : in.a;
+    case IrOp::변환: return isExtendOrIntToFloat(in.name) ? in.a : kNoTemp;
     case IrOp::반환:
       if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return kNoTemp;
       return in.a;
-    default:
-      return irOpInfo(in.op).readsA == IrRead::Temp ? in.a : kNoTemp;
+    default: return irOpInfo(in.op).readsA == IrRead::Temp ? in.a : kNoTemp;
   }
 }
 
@@ -72,16 +69,18 @@ void findAccumulatorTemps(const IrFunction& fn) {
 // into one of them.
 bool writesResultLast(const IrInstr& in) {
   switch (in.op) {
-    case IrOp::상수: case IrOp::지역주소: case IrOp::전역주소: case IrOp::문자열:
-    case IrOp::함수주소: case IrOp::복사: case IrOp::적재:
-      return true;
-    case IrOp::오프셋:
-      return fitsImm32(in.imm);
+    case IrOp::상수:
+    case IrOp::지역주소:
+    case IrOp::전역주소:
+    case IrOp::문자열:
+    case IrOp::함수주소:
+    case IrOp::복사:
+    case IrOp::적재: return true;
+    case IrOp::오프셋: return fitsImm32(in.imm);
     case IrOp::이항:
       return in.b >= 0 && tempFacts(in.b).immFolded &&
              nameIsOneOf(in.name, {"add", "sub", "and", "or", "xor", "mul", "shl", "lshr", "ashr"});
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -117,14 +116,13 @@ void findAddressFolds(const IrFunction& fn) {
     int64_t j = nextEmitted(i);
     if (!usedOnceBy(t, j)) continue;
     const IrInstr& r = fn.instrs[j];
-    bool memoryUser = (r.op == IrOp::적재 && r.a == t) ||
-                      (r.op == IrOp::저장 && r.a == t && r.b != t);
+    bool memoryUser =
+        (r.op == IrOp::적재 && r.a == t) || (r.op == IrOp::저장 && r.a == t && r.b != t);
     // An element address folds when its index is a constant displacement or a scale that
     // the SIB byte can express; a field offset folds when it fits the 32-bit displacement
     // (a field 2 GB or more into a struct is reached by an addition of its own).
-    bool expressible = q.op == IrOp::오프셋
-                           ? fitsImm32(q.imm)
-                           : tempFacts(q.b).immFolded || isHardwareScale(q.imm);
+    bool expressible = q.op == IrOp::오프셋 ? fitsImm32(q.imm)
+                                            : tempFacts(q.b).immFolded || isHardwareScale(q.imm);
     if (memoryUser && expressible) tempFacts(t).addrFold = i;
   }
 }

@@ -16,16 +16,17 @@ void resetSourceMap() { sourceMap = SourceMap(); }
 
 bool canStopAt(const IrInstr& in) {
   switch (in.op) {
-    case IrOp::적재: case IrOp::저장:
+    case IrOp::적재:
+    case IrOp::저장:
       // A variable's own frame slot is always there.
       return in.a < 0 || tempFacts(in.a).foldedLocal < 0;
-    case IrOp::복사메모리: case IrOp::호출: case IrOp::가변인자:
-      return true;
+    case IrOp::복사메모리:
+    case IrOp::호출:
+    case IrOp::가변인자: return true;
     case IrOp::이항:
       return in.name && (std::strcmp(in.name, "sdiv") == 0 || std::strcmp(in.name, "udiv") == 0 ||
                          std::strcmp(in.name, "srem") == 0 || std::strcmp(in.name, "urem") == 0);
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -43,8 +43,7 @@ bool foldsInto(const IrInstr& r, Temp t, int64_t v) {
       if (nameIsOneOf(r.name, {"sdiv", "srem", "udiv", "urem"}))
         return r.dest >= 0 && dividesByConstantWell(r.name, v, codegenState.fn->tempTypes[r.dest]);
       return false;
-    case IrOp::비교:
-      return r.b == t && r.a != t && r.name && r.name[0] != 'f' && fitsImm32(v);
+    case IrOp::비교: return r.b == t && r.a != t && r.name && r.name[0] != 'f' && fitsImm32(v);
     case IrOp::원소주소: {
       if (r.b != t || r.a == t) return false;
       // The scaled index becomes a displacement; it must not overflow on the way.
@@ -53,10 +52,8 @@ bool foldsInto(const IrInstr& r, Temp t, int64_t v) {
     }
     case IrOp::저장:
       return r.b == t && r.a != t && fitsImm32(v) && !(r.type >= 0 && isFloat(r.type));
-    case IrOp::반환:
-      return r.a == t;
-    default:
-      return false;
+    case IrOp::반환: return r.a == t;
+    default: return false;
   }
 }
 

@@ -168,7 +168,8 @@ int64_t truncConst(int64_t v, TypeId type) {
   int n = static_cast<int>(typeBits(type));
   uint64_t mask = (uint64_t{1} << n) - 1;
   uint64_t low = static_cast<uint64_t>(v) & mask;
-  if (typeSigned(type) && (low >> (n - 1)) & 1) return static_cast<int64_t>(low) - (int64_t{1} << n);
+  if (typeSigned(type) && (low >> (n - 1)) & 1)
+    return static_cast<int64_t>(low) - (int64_t{1} << n);
   return static_cast<int64_t>(low);
 }
 
@@ -177,7 +178,7 @@ const char* condName(const char* irCompare) {
     const char* ir;
     const char* cc;
   } kConditions[] = {
-      {"eq", "e"}, {"ne", "ne"}, {"lt", "l"}, {"le", "le"}, {"gt", "g"},
+      {"eq", "e"},  {"ne", "ne"}, {"lt", "l"},   {"le", "le"}, {"gt", "g"},
       {"ge", "ge"}, {"ult", "b"}, {"ule", "be"}, {"ugt", "a"},
   };
   if (irCompare)

@@ -12,10 +12,10 @@
 namespace sop {
 
 struct DiagnosticRun {
-  int exitCode = 0;                      // as main would return it
-  std::vector<Diagnostic> diagnostics;   // every record of the run, in report order
-  std::string standardOutput;            // what the run wrote to standard output (dumps)
-  std::string standardError;             // what main would have written to standard error
+  int exitCode = 0;                     // as main would return it
+  std::vector<Diagnostic> diagnostics;  // every record of the run, in report order
+  std::string standardOutput;           // what the run wrote to standard output (dumps)
+  std::string standardError;            // what main would have written to standard error
 };
 
 // Runs the compiler on `args` (program path first, as main receives them; pass "--check" to

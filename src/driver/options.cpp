@@ -13,13 +13,12 @@ const char* const kVersion = SOP_VERSION;
 const char* const versionLine = "sopc " SOP_VERSION " (솝 2세대, 자체호스팅)\n";
 #undef SOP_VERSION
 
-#define SOP_USAGE_LINE                                                                    \
-  "사용법: sopc <파일.sop> [-o <출력.exe>] [--check] [--창] [--핫스왑] [--dump-ir] "      \
+#define SOP_USAGE_LINE                                                                          \
+  "사용법: sopc <파일.sop> [-o <출력.exe>] [--check] [--창] [--핫스왑] [--dump-ir] " \
   "[--dump-calls] [--dump-risky] [--version] [--help]\n"
 
 const char* const usageLine = SOP_USAGE_LINE;
-const char* const helpText =
-    SOP_USAGE_LINE
+const char* const helpText = SOP_USAGE_LINE
     "  -o <파일>        출력 실행 파일 (기본: 소스 이름의 확장자를 .exe 로 바꾼 것)\n"
     "  --check          문법·의미 검사만 하고 출력을 만들지 않는다\n"
     "  --창, --gui      콘솔 없이 뜨는 창 프로그램 (PE 서브시스템 2)\n"
@@ -31,7 +30,8 @@ const char* const helpText =
     "  --실행, --run [-- 인자…]  임시 실행 파일로 바로 실행한다 (종료 코드는 프로그램의 것)\n"
     "  --시험, --test   '시험_' 함수를 하나씩 따로 실행하고 통과·실패를 알린다"
     " (--시험시간=초, 기본 60)\n"
-    "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 (docs/진단.md)\n"
+    "  --최대오류=N  --진단=자세히|한줄  --색=항상|안함|자동  --진단형식=json  진단 "
+    "(docs/진단.md)\n"
     "  --감시, --watch  --실행·--시험·--check 를 읽은 파일이 바뀔 때마다 다시 한다\n"
     "  --검사, --checked  배열 색인의 범위와 정수 + - * 의 넘침도 실행 중에 검사한다\n"
     "  --디버그, -g     디버거가 읽는 DWARF 정보(줄, 함수, 변수)를 실행 파일에 넣는다\n"
@@ -43,8 +43,23 @@ const char* const helpText =
 
 namespace {
 enum class Option {
-  DumpCalls, DumpRisky, DumpIr, Check, Version, Help, HotSwap, Gui, Output, TimeReport, Run, Test,
-  Checked, Debug, Rest, Watch, LanguageServer
+  DumpCalls,
+  DumpRisky,
+  DumpIr,
+  Check,
+  Version,
+  Help,
+  HotSwap,
+  Gui,
+  Output,
+  TimeReport,
+  Run,
+  Test,
+  Checked,
+  Debug,
+  Rest,
+  Watch,
+  LanguageServer
 };
 
 struct OptionRow {
@@ -54,20 +69,32 @@ struct OptionRow {
 
 // Matched by whole-argument byte equality, first row first.
 constexpr OptionRow optionTable[] = {
-    {"--dump-calls", Option::DumpCalls}, {"--dump-risky", Option::DumpRisky},
-    {"--dump-ir", Option::DumpIr},       {"--check", Option::Check},
-    {"--version", Option::Version},      {"--help", Option::Help},
-    {"--핫스왑", Option::HotSwap},       {"--hotswap", Option::HotSwap},
-    {"--창", Option::Gui},               {"--gui", Option::Gui},
+    {"--dump-calls", Option::DumpCalls},
+    {"--dump-risky", Option::DumpRisky},
+    {"--dump-ir", Option::DumpIr},
+    {"--check", Option::Check},
+    {"--version", Option::Version},
+    {"--help", Option::Help},
+    {"--핫스왑", Option::HotSwap},
+    {"--hotswap", Option::HotSwap},
+    {"--창", Option::Gui},
+    {"--gui", Option::Gui},
     {"-o", Option::Output},
-    {"--시간", Option::TimeReport},      {"--time-report", Option::TimeReport},
-    {"--실행", Option::Run},             {"--run", Option::Run},
-    {"--시험", Option::Test},            {"--test", Option::Test},
-    {"--감시", Option::Watch},           {"--watch", Option::Watch},
-    {"--검사", Option::Checked},         {"--checked", Option::Checked},
-    {"--디버그", Option::Debug},         {"-g", Option::Debug},
+    {"--시간", Option::TimeReport},
+    {"--time-report", Option::TimeReport},
+    {"--실행", Option::Run},
+    {"--run", Option::Run},
+    {"--시험", Option::Test},
+    {"--test", Option::Test},
+    {"--감시", Option::Watch},
+    {"--watch", Option::Watch},
+    {"--검사", Option::Checked},
+    {"--checked", Option::Checked},
+    {"--디버그", Option::Debug},
+    {"-g", Option::Debug},
     {"--", Option::Rest},
-    {"--lsp", Option::LanguageServer},   {"--언어서버", Option::LanguageServer},
+    {"--lsp", Option::LanguageServer},
+    {"--언어서버", Option::LanguageServer},
 };
 
 const OptionRow* findOption(std::string_view arg) {
@@ -84,7 +111,8 @@ struct ValuedOptionRow {
 };
 
 [[noreturn]] void badValue(const std::string& arg, const char* wanted) {
-  fatalExit(3, formatText("옵션 값이 올바르지 않습니다: %s (%s)\n", arg.c_str(), wanted) + usageLine);
+  fatalExit(3,
+            formatText("옵션 값이 올바르지 않습니다: %s (%s)\n", arg.c_str(), wanted) + usageLine);
 }
 
 // A decimal number from 1 to a million.
@@ -118,15 +146,18 @@ Value pickWord(const std::string& arg, std::string_view value,
 
 void readDetail(const std::string& arg, std::string_view value, DriverOptions& options) {
   static constexpr std::pair<std::string_view, DiagnosticForm> words[] = {
-      {"자세히", DiagnosticForm::Snippet}, {"한줄", DiagnosticForm::OneLine},
-      {"full", DiagnosticForm::Snippet},   {"short", DiagnosticForm::OneLine}};
+      {"자세히", DiagnosticForm::Snippet},
+      {"한줄", DiagnosticForm::OneLine},
+      {"full", DiagnosticForm::Snippet},
+      {"short", DiagnosticForm::OneLine}};
   options.diagnosticDetail = pickWord(arg, value, words, "자세히 또는 한줄");
 }
 
 void readColour(const std::string& arg, std::string_view value, DriverOptions& options) {
   static constexpr std::pair<std::string_view, ColourChoice> words[] = {
-      {"항상", ColourChoice::Always}, {"안함", ColourChoice::Never}, {"자동", ColourChoice::Auto},
-      {"always", ColourChoice::Always}, {"never", ColourChoice::Never}, {"auto", ColourChoice::Auto}};
+      {"항상", ColourChoice::Always}, {"안함", ColourChoice::Never},
+      {"자동", ColourChoice::Auto},   {"always", ColourChoice::Always},
+      {"never", ColourChoice::Never}, {"auto", ColourChoice::Auto}};
   options.colour = pickWord(arg, value, words, "항상, 안함 또는 자동");
 }
 
@@ -169,7 +200,8 @@ bool readValuedOption(const std::string& arg, DriverOptions& options) {
 
 // A plain argument: the source file, of which there is one.
 void takeSourcePath(const std::string& arg, DriverOptions& options) {
-  if (options.sourcePath) fatalExit(3, formatText("원본 파일은 하나만 줄 수 있습니다: %s\n", arg.c_str()));
+  if (options.sourcePath)
+    fatalExit(3, formatText("원본 파일은 하나만 줄 수 있습니다: %s\n", arg.c_str()));
   options.sourcePath = arg;
 }
 
@@ -228,8 +260,10 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
       case Option::Checked: checkedBuild = true; break;
       case Option::Debug: debugInfo = true; break;
       case Option::LanguageServer:  // alone it never gets here (main starts the server)
-        fatalExit(3, "--lsp(--언어서버)는 다른 인자 없이 씁니다 (뒤에 --stdio만 올 수 있습니다); "
-                     "편집기가 주는 컴파일러 옵션은 initializationOptions의 compilerOptions로 받습니다\n");
+        fatalExit(
+            3,
+            "--lsp(--언어서버)는 다른 인자 없이 씁니다 (뒤에 --stdio만 올 수 있습니다); "
+            "편집기가 주는 컴파일러 옵션은 initializationOptions의 compilerOptions로 받습니다\n");
       case Option::Rest:
         options.restGiven = true;
         options.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
@@ -245,8 +279,10 @@ std::string defaultOutputName(std::string_view sourcePath) {
   size_t dot = std::string_view::npos;
   for (size_t i = 0; i < sourcePath.size(); ++i) {
     char c = sourcePath[i];
-    if (c == '/' || c == '\\') dot = std::string_view::npos;
-    else if (c == '.') dot = i;
+    if (c == '/' || c == '\\')
+      dot = std::string_view::npos;
+    else if (c == '.')
+      dot = i;
   }
   std::string name(sourcePath.substr(0, dot));
   name += ".exe";

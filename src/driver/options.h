@@ -23,14 +23,14 @@ struct DriverOptions {
   bool run = false;                       // --실행 / --run: run the program once it is built
   bool test = false;                      // --시험 / --test: run its 시험_ functions instead
   int64_t testTimeoutSeconds = 60;        // --시험시간=N: a test still running then fails
-  bool watch = false;                     // --감시 / --watch: again whenever a loaded file changes
-  bool restGiven = false;                 // "--" was given
-  std::vector<std::string> programArgs;   // the arguments after "--", for --실행
-  int64_t maxErrors = 1;                  // --최대오류=N, --max-errors=N
+  bool watch = false;                    // --감시 / --watch: again whenever a loaded file changes
+  bool restGiven = false;                // "--" was given
+  std::vector<std::string> programArgs;  // the arguments after "--", for --실행
+  int64_t maxErrors = 1;                 // --최대오류=N, --max-errors=N
   std::optional<DiagnosticForm> diagnosticDetail;  // --진단=자세히|한줄; none: by the terminal
   ColourChoice colour = ColourChoice::Auto;        // --색=항상|안함|자동
-  bool diagnosticsJson = false;           // --진단형식=json, --diagnostics-format=json
-  bool dumpCallsJson = false;             // --dump-calls=json
+  bool diagnosticsJson = false;                    // --진단형식=json, --diagnostics-format=json
+  bool dumpCallsJson = false;                      // --dump-calls=json
 };
 
 extern const char* const kVersion;

@@ -33,7 +33,8 @@ void PhaseReport::endPhase() {
   if (!running_) return;
   auto now = std::chrono::steady_clock::now();
   MemoryUse use = processMemory();
-  rows_.push_back(Row{running_, std::chrono::duration<double, std::milli>(now - phaseStart_).count(),
+  rows_.push_back(Row{running_,
+                      std::chrono::duration<double, std::milli>(now - phaseStart_).count(),
                       use.current, use.peak});
   phaseStart_ = now;
   running_ = nullptr;
@@ -53,13 +54,14 @@ void PhaseReport::finish() {
   if (!enabled_) return;
   endPhase();
   enabled_ = false;
-  double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  double total =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   std::string text = padded("단계 (phase)", kNameColumns) + "     ms      %  MiB(끝)  MiB(최고)\n";
   for (const Row& row : rows_) {
     double share = total > 0 ? 100.0 * row.ms / total : 0.0;
     text += padded(row.phase, kNameColumns);
-    text += formatText("%7.1f %6.1f %8.1f %10.1f\n", row.ms, share,
-                       mib(row.currentBytes), mib(row.peakBytes));
+    text += formatText("%7.1f %6.1f %8.1f %10.1f\n", row.ms, share, mib(row.currentBytes),
+                       mib(row.peakBytes));
   }
   text += padded("합계 (total)", kNameColumns);
   text += formatText("%7.1f %6.1f %8s %10.1f\n", total, 100.0, "",

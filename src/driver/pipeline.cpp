@@ -10,16 +10,16 @@
 #include "driver/options.h"
 #include "driver/phase_report.h"
 #include "driver/run_program.h"
-#include "driver/test_runner.h"
 #include "driver/source_files.h"
-#include "lexer/diagnostic_render.h"
-#include "lexer/diagnostics.h"
-#include "lexer/lexer.h"
-#include "lexer/token.h"
+#include "driver/test_runner.h"
 #include "image/imports.h"
 #include "image/pe_writer.h"
 #include "image/program.h"
 #include "ir/ir.h"
+#include "lexer/diagnostic_render.h"
+#include "lexer/diagnostics.h"
+#include "lexer/lexer.h"
+#include "lexer/token.h"
 #include "parser/node.h"
 #include "parser/parser.h"
 #include "platform/fresh_start.h"
@@ -39,8 +39,8 @@ DiagnosticStyle diagnosticStyle(const DriverOptions& options) {
   if (options.diagnosticsJson) {
     style.form = DiagnosticForm::Json;
   } else {
-    style.form = options.diagnosticDetail.value_or(standardErrorIsTerminal ? DiagnosticForm::Snippet
-                                                                             : DiagnosticForm::OneLine);
+    style.form = options.diagnosticDetail.value_or(
+        standardErrorIsTerminal ? DiagnosticForm::Snippet : DiagnosticForm::OneLine);
   }
   if (style.form != DiagnosticForm::Snippet) return style;
   bool wanted = options.colour == ColourChoice::Always ||
@@ -69,9 +69,10 @@ int finishRun(PhaseReport& report) {
 void refuseToReplaceInput(const std::string& outputPath) {
   std::optional<std::string> input = loadedFileSameAs(outputPath);
   if (!input) return;
-  reportWithoutPosition(formatText("출력 파일 %s 은(는) 입력 파일 %s 과(와) 같은 파일입니다 — "
-                                   "입력을 덮어쓰지 않습니다. -o 로 다른 이름을 주세요",
-                                   outputPath.c_str(), input->c_str()));
+  reportWithoutPosition(
+      formatText("출력 파일 %s 은(는) 입력 파일 %s 과(와) 같은 파일입니다 — "
+                 "입력을 덮어쓰지 않습니다. -o 로 다른 이름을 주세요",
+                 outputPath.c_str(), input->c_str()));
 }
 
 int printLines(const std::vector<const char*>& lines, PhaseReport& report) {
@@ -104,8 +105,8 @@ int compile(DriverOptions& options, bool outputNamed) {
   libraryRoot = stdlibRoot;
   programRoot = directoryOf(*options.sourcePath);
   std::string stdlibPath = stdlibRoot + "표준/기본.sop";
-  requireStdlib(stdlibPath);      // before the source file, whose absence is reported second
-  loadSourceFile(stdlibPath);     // the library's declarations come first
+  requireStdlib(stdlibPath);   // before the source file, whose absence is reported second
+  loadSourceFile(stdlibPath);  // the library's declarations come first
   size_t libraryDecls = programDecls.size();
   loadSourceFile(*options.sourcePath);
   std::vector<TestFunction> tests;
@@ -113,15 +114,16 @@ int compile(DriverOptions& options, bool outputNamed) {
     tests = findTests(programDecls, libraryDecls);
     loadSourceText(kTestRunnerPath, testRunnerSource(tests));
   }
-  finishDiagnostics();            // a file that did not parse leaves the program incomplete
+  finishDiagnostics();  // a file that did not parse leaves the program incomplete
 
   report.count("노드", nodeCount());
   report.begin("검사 (check)");
   checkProgram(programDecls);  // ends the run after its errors (the first, by default)
   if (options.test && tests.empty()) {
-    reportWithoutPosition(formatText("%s에 시험이 없습니다 — 이름이 '시험_'으로 시작하는 함수가 시험입니다 "
-                                     "(매개변수 없이, 공허 결과를 돌려주거나 아무것도 돌려주지 않는)",
-                                     options.sourcePath->c_str()));
+    reportWithoutPosition(
+        formatText("%s에 시험이 없습니다 — 이름이 '시험_'으로 시작하는 함수가 시험입니다 "
+                   "(매개변수 없이, 공허 결과를 돌려주거나 아무것도 돌려주지 않는)",
+                   options.sourcePath->c_str()));
   }
 
   // Modes, in order of precedence.
@@ -140,7 +142,8 @@ int compile(DriverOptions& options, bool outputNamed) {
 
   if (report.enabled()) {
     int64_t instructions = 0;
-    for (const IrFunction& f : irModule().functions) instructions += static_cast<int64_t>(f.instrs.size());
+    for (const IrFunction& f : irModule().functions)
+      instructions += static_cast<int64_t>(f.instrs.size());
     report.count("함수", static_cast<int64_t>(irModule().functions.size()));
     report.count("IR 명령", instructions);
   }
@@ -156,7 +159,8 @@ int compile(DriverOptions& options, bool outputNamed) {
   report.begin("이미지 쓰기 (image)");
   refuseToReplaceInput(*options.outputPath);
   if (!writeImage(*options.outputPath))
-    reportWithoutPosition(formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
+    reportWithoutPosition(
+        formatText("출력 파일을 쓸 수 없습니다: %s", options.outputPath->c_str()));
   int exitCode = finishRun(report);
   if (options.run) return runProgramOnce(*options.outputPath, options.programArgs);
   if (options.test) return runTests(*options.outputPath, tests, options.testTimeoutSeconds);

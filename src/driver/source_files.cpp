@@ -18,7 +18,8 @@ std::vector<NodeId> programDecls;
 namespace {
 constexpr const char* kStdlibFile = "표준/기본.sop";
 constexpr const char* kIncludeNotFound = "포함할 파일을 찾을 수 없습니다: %s";
-constexpr const char* kIncludeTooDeep = "포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다";
+constexpr const char* kIncludeTooDeep =
+    "포함이 너무 깊게 중첩되어 있습니다 — %lld단계까지 쓸 수 있습니다";
 constexpr const char* kNotRegular = "보통 파일이 아닙니다 — 파이프나 장치는 원본으로 읽지 않습니다";
 constexpr const char* kTooLarge = "파일이 너무 큽니다 — 원본 파일은 %lld바이트(1 GiB)까지 읽습니다";
 
@@ -29,7 +30,6 @@ constexpr int64_t kMaxIncludeDepth = 256;
 int64_t loadDepth = 0;  // files being loaded right now, the outermost counting 1
 
 const std::unordered_map<std::string, std::string>* sourceOverrides = nullptr;
-
 
 // The same paths as loadedFiles, so that thousands of files are not compared one by one.
 std::unordered_set<std::string> loadedSet;

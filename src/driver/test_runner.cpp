@@ -104,7 +104,8 @@ Outcome unreported(const std::vector<std::string>& lines, int exitCode) {
     return outcome;
   }
   outcome.before = joinLines(lines, 0, lines.size());
-  outcome.reason = "시험이 끝나기 전에 프로그램이 종료 코드 " + std::to_string(exitCode) + "(으)로 끝났습니다";
+  outcome.reason =
+      "시험이 끝나기 전에 프로그램이 종료 코드 " + std::to_string(exitCode) + "(으)로 끝났습니다";
   return outcome;
 }
 

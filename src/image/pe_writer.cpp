@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "image/dwarf.h"
 #include "image/imports.h"
 #include "image/position_table.h"
 #include "image/unwind_tables.h"
-#include "image/dwarf.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
@@ -36,12 +36,15 @@ void resetImageData() {
 #define SOP_FIELD_SIZE(type, name) +sizeof(type)
 #define SOP_PUT_FIELD(type, name) putLittleEndian(buf, record.name, sizeof(type));
 
+// clang-format off
 #define SOP_COFF_HEADER(X)                                                          \
   X(uint16_t, machine) X(uint16_t, numberOfSections) X(uint32_t, timeDateStamp)     \
   X(uint32_t, pointerToSymbolTable) X(uint32_t, numberOfSymbols)                   \
   X(uint16_t, sizeOfOptionalHeader) X(uint16_t, characteristics)
+// clang-format on
 
 // The optional header up to the data directories.
+// clang-format off
 #define SOP_OPTIONAL_HEADER(X)                                                      \
   X(uint16_t, magic) X(uint8_t, majorLinkerVersion) X(uint8_t, minorLinkerVersion)  \
   X(uint32_t, sizeOfCode) X(uint32_t, sizeOfInitializedData)                        \
@@ -55,22 +58,25 @@ void resetImageData() {
   X(uint64_t, sizeOfStackReserve) X(uint64_t, sizeOfStackCommit)                    \
   X(uint64_t, sizeOfHeapReserve) X(uint64_t, sizeOfHeapCommit) X(uint32_t, loaderFlags) \
   X(uint32_t, numberOfRvaAndSizes)
+// clang-format on
 
 #define SOP_DATA_DIRECTORY(X) X(uint32_t, virtualAddress) X(uint32_t, size)
 
 // A section header after its 8-byte name.
+// clang-format off
 #define SOP_SECTION_HEADER(X)                                                       \
   X(uint32_t, virtualSize) X(uint32_t, virtualAddress) X(uint32_t, sizeOfRawData)   \
   X(uint32_t, pointerToRawData) X(uint32_t, pointerToRelocations)                   \
   X(uint32_t, pointerToLinenumbers) X(uint16_t, numberOfRelocations)                \
   X(uint16_t, numberOfLinenumbers) X(uint32_t, characteristics)
+// clang-format on
 
-#define SOP_RECORD(Name, FIELDS, bytes)                                                \
-  struct Name {                                                                     \
-    FIELDS(SOP_FIELD)                                                               \
-  };                                                                                \
-  static_assert(0 FIELDS(SOP_FIELD_SIZE) == bytes, #Name " has a fixed size");      \
-  static_assert(sizeof(Name) == bytes, #Name " has no padding");                    \
+#define SOP_RECORD(Name, FIELDS, bytes)                                        \
+  struct Name {                                                                \
+    FIELDS(SOP_FIELD)                                                          \
+  };                                                                           \
+  static_assert(0 FIELDS(SOP_FIELD_SIZE) == bytes, #Name " has a fixed size"); \
+  static_assert(sizeof(Name) == bytes, #Name " has no padding");               \
   [[maybe_unused]] void putRecord(ByteBuf& buf, const Name& record) { FIELDS(SOP_PUT_FIELD) }
 
 namespace {
@@ -119,14 +125,10 @@ int64_t codeTargetRva(const Fixup& fixup, const ImageLayout& image, const RdataL
       if (import < 0) internalError("임포트 없음: %s", fixup.name ? fixup.name : "");
       return image.rdataRva + rdata.importSlots[import];
     }
-    case FixupString:
-      return image.rdataRva + stringOffset(rdata, fixup.addend);
-    case FixupGlobal:
-      return image.dataRva + tableEntry(globalOffsets, fixup.name, "전역 변수");
-    case FixupSwapSlot:
-      return image.dataRva + tableEntry(swapSlotOffsets, fixup.name, "교체 칸");
-    default:
-      internalError("코드에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
+    case FixupString: return image.rdataRva + stringOffset(rdata, fixup.addend);
+    case FixupGlobal: return image.dataRva + tableEntry(globalOffsets, fixup.name, "전역 변수");
+    case FixupSwapSlot: return image.dataRva + tableEntry(swapSlotOffsets, fixup.name, "교체 칸");
+    default: internalError("코드에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
   }
 }
 
@@ -161,17 +163,18 @@ void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata,
 // ---- Headers ----
 
 void putCoffHeader(ByteBuf& file, int64_t sectionCount, int64_t stringTableOffset) {
-  putRecord(file, CoffHeader{
-                      .machine = 0x8664,
-                      .numberOfSections = static_cast<uint16_t>(sectionCount),
-                      .timeDateStamp = 0,
-                      // No symbols; section names longer than eight bytes are in the string
-                      // table, which follows the (empty) symbol table.
-                      .pointerToSymbolTable = static_cast<uint32_t>(stringTableOffset),
-                      .numberOfSymbols = 0,
-                      .sizeOfOptionalHeader = kOptionalHeaderSize,
-                      .characteristics = 0x23,  // relocations stripped, executable, large address aware
-                  });
+  putRecord(file,
+            CoffHeader{
+                .machine = 0x8664,
+                .numberOfSections = static_cast<uint16_t>(sectionCount),
+                .timeDateStamp = 0,
+                // No symbols; section names longer than eight bytes are in the string
+                // table, which follows the (empty) symbol table.
+                .pointerToSymbolTable = static_cast<uint32_t>(stringTableOffset),
+                .numberOfSymbols = 0,
+                .sizeOfOptionalHeader = kOptionalHeaderSize,
+                .characteristics = 0x23,  // relocations stripped, executable, large address aware
+            });
 }
 
 // `.pdata`, when there is one: the address and size the exception directory names.
@@ -228,8 +231,8 @@ void putOptionalHeader(ByteBuf& file, const ImageLayout& image, const RdataLayou
   }
 }
 
-void putSectionHeader(ByteBuf& file, const char* name, int64_t length, int64_t rva,
-                      int64_t rawSize, int64_t fileOffset, uint32_t characteristics) {
+void putSectionHeader(ByteBuf& file, const char* name, int64_t length, int64_t rva, int64_t rawSize,
+                      int64_t fileOffset, uint32_t characteristics) {
   putPadded(file, name, 8);
   putRecord(file, SectionHeaderFields{
                       .virtualSize = static_cast<uint32_t>(length),
@@ -395,8 +398,9 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   placeExtraSections(image, extras);
   finishExtraSections(extras);
   if (image.sizeOfImage > maxImageSize) {
-    reportWithoutPosition(formatText("실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다",
-                             static_cast<long long>(maxImageSize)));
+    reportWithoutPosition(
+        formatText("실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다",
+                   static_cast<long long>(maxImageSize)));
   }
 
   resolveCodeFixups(image, rdata);
@@ -409,7 +413,8 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   putSection(file, codeBuf, sizeOfHeaders, image.textRaw);
   putSection(file, rdataBuf, image.rdataFileOffset, image.rdataRaw);
   putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
-  for (const ExtraSection& extra : extras) putSection(file, extra.bytes, extra.fileOffset, extra.raw);
+  for (const ExtraSection& extra : extras)
+    putSection(file, extra.bytes, extra.fileOffset, extra.raw);
   putBytes(file, names.table.data, names.table.length);
 }
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codegen/encoder.h"
 #include "bytes/byte_buf.h"
+#include "codegen/encoder.h"
 #include "platform/round_up.h"
 
 namespace sop {
@@ -77,7 +77,7 @@ void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras);
 struct RdataLayout {
   std::vector<int64_t> stringOffsets;  // per string literal
   int64_t importDirOffset = 0;
-  int64_t importDirSize = 0;           // 20 * (DLLs + 1)
+  int64_t importDirSize = 0;  // 20 * (DLLs + 1)
   int64_t lookupOffset = 0;
   int64_t iatOffset = 0;
   int64_t hintOffset = 0;

@@ -19,12 +19,12 @@ constexpr uint32_t kMagic = 0x4C504F53;  // "SOPL"
 constexpr int64_t kHeaderSize = 40;
 constexpr int64_t kFunctionRecordSize = 8;
 
-
 }  // namespace
 
 namespace {
 bool startsWith(const std::string& path, const std::string& prefix) {
-  return !prefix.empty() && path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+  return !prefix.empty() && path.size() > prefix.size() &&
+         path.compare(0, prefix.size(), prefix) == 0;
 }
 }  // namespace
 

@@ -22,7 +22,6 @@
 
 namespace sop {
 
-
 namespace {
 
 const char* importNameOf(SymbolId s) {
@@ -78,8 +77,7 @@ void putGlobalValue(const Symbol& g, TypeId type, int64_t offset) {
       putLittleEndian(dataBuf, static_cast<uint64_t>(g.initValue), static_cast<int>(bits / 8));
       return;
     }
-    default:
-      putZeros(dataBuf, std::max<int64_t>(typeSize(type), 1));
+    default: putZeros(dataBuf, std::max<int64_t>(typeSize(type), 1));
   }
 }
 
@@ -113,7 +111,8 @@ bool startsAsZero(const Symbol& g) {
   if (std::strcmp(g.name, positionTableGlobal) == 0) return false;
   switch (g.initKind) {
     case kInitNone: return true;
-    case kInitInteger: case kInitFloat: return g.initValue == 0;  // 0 and +0.0
+    case kInitInteger:
+    case kInitFloat: return g.initValue == 0;  // 0 and +0.0
     default: return false;
   }
 }
@@ -175,7 +174,8 @@ std::vector<char> reachedFunctions(const IrModule& m, int64_t entry) {
     const IrFunction& f = m.functions[work.back()];
     work.pop_back();
     for (const IrInstr& in : f.instrs) {
-      bool namesFunction = (in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal;
+      bool namesFunction =
+          (in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal;
       if (!namesFunction) continue;
       auto found = byName.find(in.name);
       if (found == byName.end() || reached[found->second]) continue;

@@ -19,7 +19,7 @@ constexpr int kAllocLarge = 1;
 constexpr int kAllocSmall = 2;
 constexpr int kSaveXmm128 = 8;
 constexpr int kSaveXmm128Far = 9;
-constexpr int kChainInfo = 0x4;  // UNW_FLAG_CHAININFO
+constexpr int kChainInfo = 0x4;        // UNW_FLAG_CHAININFO
 constexpr int64_t kMaxPrologue = 255;  // SizeOfProlog and each code's offset are one byte
 constexpr int64_t kMaxSlots = 255;     // CountOfCodes is one byte
 
@@ -30,12 +30,12 @@ std::vector<uint16_t> codesOf(const PrologueStep& step, int64_t offset) {
     return static_cast<uint16_t>(offset | (op | info << 4) << 8);
   };
   switch (step.op) {
-    case PrologueOp::PushReg:
-      return {head(kPushNonvol, step.reg)};
+    case PrologueOp::PushReg: return {head(kPushNonvol, step.reg)};
     case PrologueOp::AllocStack: {
       int64_t n = step.amount;
       if (n % 8 == 0 && n >= 8 && n <= 128) return {head(kAllocSmall, static_cast<int>(n / 8 - 1))};
-      if (n % 8 == 0 && n / 8 <= 0xFFFF) return {head(kAllocLarge, 0), static_cast<uint16_t>(n / 8)};
+      if (n % 8 == 0 && n / 8 <= 0xFFFF)
+        return {head(kAllocLarge, 0), static_cast<uint16_t>(n / 8)};
       return {head(kAllocLarge, 1), static_cast<uint16_t>(n & 0xFFFF),
               static_cast<uint16_t>(n >> 16)};
     }
@@ -123,7 +123,8 @@ UnwindTables buildUnwindTables(int64_t xdataRva) {
     for (size_t k = 0; k < chunks.size(); k++) {
       ByteBuf record = newByteBuf();
       putUnwindInfo(record, chunks[k], k > 0 ? &chunks[k - 1] : nullptr, previousInfo);
-      std::string bytes(reinterpret_cast<const char*>(record.data), static_cast<size_t>(record.length));
+      std::string bytes(reinterpret_cast<const char*>(record.data),
+                        static_cast<size_t>(record.length));
       int64_t info;
       auto found = k == 0 ? shared.find(bytes) : shared.end();
       if (found != shared.end()) {

@@ -15,7 +15,7 @@
 namespace sop {
 
 struct TempTag;
-using Temp = StrongId<TempTag>;  // index into IrFunction::tempTypes; -1: none
+using Temp = StrongId<TempTag>;             // index into IrFunction::tempTypes; -1: none
 using Temp32 = StrongId<TempTag, int32_t>;  // a temp in a 32-bit field
 constexpr Temp kNoTemp{};
 
@@ -31,6 +31,7 @@ enum class IrRead : uint8_t { None, Temp, OptionalTemp };
 // the per-op forms {const} (signed or unsigned by the result type), {fbits} (hex pattern by
 // the result width), {callee} (name or temp a), {args} (argument temps) and {ret} (" %a" when
 // a is set, else nothing).
+// clang-format off
 #define SOP_IR_OPS(X)                                                       \
   X(상수, 1, Always, None, None, " {const}")                               \
   X(실수상수, 2, Always, None, None, " {fbits}")                           \
@@ -57,6 +58,7 @@ enum class IrRead : uint8_t { None, Temp, OptionalTemp };
   X(가변인자, 23, Always, Temp, None, " %a")                               \
   X(복사메모리, 24, None, Temp, Temp, " %a <- %b : {imm}")                 \
   X(교체, 25, None, Temp, None, " {name} <- %a")
+// clang-format on
 
 enum class IrOp : uint8_t {
 #define SOP_IR_ENUM(member, value, result, readsA, readsB, operands) member = value,
@@ -65,7 +67,7 @@ enum class IrOp : uint8_t {
 };
 
 struct IrOpInfo {
-  const char* word;      // the dump word: the member's name (a label prints itself instead)
+  const char* word;  // the dump word: the member's name (a label prints itself instead)
   IrResult result;
   IrRead readsA;
   IrRead readsB;
@@ -85,19 +87,19 @@ struct IrInstr {
   IrInstr(IrOp o) : op(o) {}  // NOLINT: IrInstr{IrOp::반환} reads as the instruction it makes
 
   IrOp op;
-  int8_t isExternal = 0;        // 호출 or 함수주소 names an imported function
-  int8_t wideLiteral = 0;       // 상수 from a literal beyond the signed 64-bit range
-  Temp32 dest;  // -1: none, as for a and b
+  int8_t isExternal = 0;   // 호출 or 함수주소 names an imported function
+  int8_t wideLiteral = 0;  // 상수 from a literal beyond the signed 64-bit range
+  Temp32 dest;             // -1: none, as for a and b
   Temp32 a;
   Temp32 b;
-  TypeId32 type;                // stored type, operand type, or the callee's function type
-  int32_t argStart = -1;        // first argument of a 호출 in IrModule::argPool
+  TypeId32 type;          // stored type, operand type, or the callee's function type
+  int32_t argStart = -1;  // first argument of a 호출 in IrModule::argPool
   int32_t argCount = 0;
   union {
-    int64_t imm = 0;     // constant, bit pattern, string index, symbol id, offset, ...
-    const char* name2;   // 분기 only: the label it takes when `a` is zero
+    int64_t imm = 0;    // constant, bit pattern, string index, symbol id, offset, ...
+    const char* name2;  // 분기 only: the label it takes when `a` is zero
   };
-  const char* name = nullptr;   // label, operation, conversion, callee or variable name
+  const char* name = nullptr;  // label, operation, conversion, callee or variable name
 };
 static_assert(sizeof(IrInstr) == 48, "an IR instruction stays 48 bytes");
 
@@ -115,7 +117,7 @@ struct IrInlinedCall {
 struct IrFunction {
   SymbolId symbol = kNoSymbol;
   const char* name = nullptr;
-  std::vector<IrInstr> instrs;   // always ends with a 반환 without a value
+  std::vector<IrInstr> instrs;  // always ends with a 반환 without a value
   // Per instruction, the syntax node it was lowered from (-1: none), so that the code
   // generator can map machine code back to source positions. Kept beside `instrs` rather
   // than in IrInstr: only the position table reads it. Empty for functions built by hand.
@@ -124,11 +126,11 @@ struct IrFunction {
   int64_t labelCounter = 0;
   // The hidden result parameter (if any), the parameters, then every local of the body.
   std::vector<SymbolId> locals;
-  int64_t paramCount = 0;        // leading `locals` that are parameters, hidden result included
+  int64_t paramCount = 0;  // leading `locals` that are parameters, hidden result included
   int64_t maxCallArgs = 0;
   bool isVariadic = false;
-  TypeId returnType = kNoType;        // -1 for 공허 and for a return through the hidden result
-  SymbolId resultLocal = kNoSymbol;     // "__결과", or -1
+  TypeId returnType = kNoType;       // -1 for 공허 and for a return through the hidden result
+  SymbolId resultLocal = kNoSymbol;  // "__결과", or -1
   // Only with debug information (--디버그), and empty when nothing was inlined: the calls
   // expanded in this function; by instruction, the node in the callee that an instruction of
   // an expanded body was lowered from (-1 elsewhere; instrNodes holds the call's, where a
@@ -146,9 +148,9 @@ struct IrModule {
   std::vector<Temp> argPool;
   std::vector<std::string_view> stringTable;  // texts in the text arena
   std::unordered_map<std::string_view, int64_t> stringIndex;
-  std::vector<SymbolId> externs;              // one symbol per import name
+  std::vector<SymbolId> externs;  // one symbol per import name
   std::unordered_map<std::string_view, int64_t> externIndex;
-  std::vector<SymbolId> globals;              // initial values live in the symbols
+  std::vector<SymbolId> globals;  // initial values live in the symbols
   SymbolId entrySymbol = kNoSymbol;
 };
 
@@ -162,9 +164,9 @@ struct IrLoopLabels {
 // lowered. `resetIr` makes it new, so tests can lower several programs in one process.
 struct IrState {
   IrModule module;
-  int64_t current = -1;            // index of the function being built, or -1
-  int64_t hiddenLocalCounter = 0;  // numbers "__%s%lld" locals, per function
-  int64_t inlinedLocalCounter = 0; // numbers "%s.%s.%lld" locals, per calling function
+  int64_t current = -1;             // index of the function being built, or -1
+  int64_t hiddenLocalCounter = 0;   // numbers "__%s%lld" locals, per function
+  int64_t inlinedLocalCounter = 0;  // numbers "%s.%s.%lld" locals, per calling function
   std::vector<IrLoopLabels> loopStack;
   std::vector<const char*> switchStack;
   // The current function's instructions grow in this buffer, which keeps its capacity from

@@ -45,7 +45,8 @@ void endFunction() {
   std::vector<NodeId>& nodes = irState.module.functions[irState.current].instrNodes;
   std::vector<NodeId> exactNodes(nodes.begin(), nodes.end());
   nodes.swap(exactNodes);
-  if (exactNodes.capacity() > irState.scratchNodes.capacity()) irState.scratchNodes.swap(exactNodes);
+  if (exactNodes.capacity() > irState.scratchNodes.capacity())
+    irState.scratchNodes.swap(exactNodes);
   irState.current = -1;
 }
 

@@ -193,12 +193,15 @@ void appendArgs(DumpOut& out, const IrInstr& in) {
 }
 
 // Expands one {field} of an operand text.
-void appendField(DumpOut& out, std::string_view field, const IrInstr& in,
-                 const IrFunction& f) {
-  if (field == "imm") appendInt(out, in.imm);
-  else if (field == "name") out += in.name ? in.name : "";
-  else if (field == "name2") out += in.name2 ? in.name2 : "";
-  else if (field == "type") out += out.typeText(in.type);
+void appendField(DumpOut& out, std::string_view field, const IrInstr& in, const IrFunction& f) {
+  if (field == "imm")
+    appendInt(out, in.imm);
+  else if (field == "name")
+    out += in.name ? in.name : "";
+  else if (field == "name2")
+    out += in.name2 ? in.name2 : "";
+  else if (field == "type")
+    out += out.typeText(in.type);
   else if (field == "const") {
     if (isUnsigned64(f.tempTypes[in.dest]))
       appendUnsigned(out, static_cast<uint64_t>(in.imm));
@@ -207,8 +210,10 @@ void appendField(DumpOut& out, std::string_view field, const IrInstr& in,
   } else if (field == "fbits") {
     appendHex(out, static_cast<uint64_t>(in.imm), is32Bits(f.tempTypes[in.dest]));
   } else if (field == "callee") {
-    if (in.name) out += in.name;
-    else appendTemp(out, in.a);
+    if (in.name)
+      out += in.name;
+    else
+      appendTemp(out, in.a);
   } else if (field == "args") {
     appendArgs(out, in);
   } else if (field == "ret") {

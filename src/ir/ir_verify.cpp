@@ -40,8 +40,9 @@ struct FunctionCheck {
     if (in.op == IrOp::호출) {
       if (!in.name && in.a == kNoTemp) return fail(at, "호출 대상이 없습니다");
       const std::vector<Temp>& pool = irState.module.argPool;
-      if (in.argCount < 0 || (in.argCount > 0 && (in.argStart < 0 || in.argStart + in.argCount >
-                                                   static_cast<int64_t>(pool.size()))))
+      if (in.argCount < 0 ||
+          (in.argCount > 0 &&
+           (in.argStart < 0 || in.argStart + in.argCount > static_cast<int64_t>(pool.size()))))
         return fail(at, "인자가 인자 목록 밖에 있습니다");
       for (int64_t i = 0; i < in.argCount; i++)
         if (!read(at, pool[in.argStart + i], IrRead::Temp, "인자")) return false;
@@ -61,7 +62,8 @@ struct FunctionCheck {
     // The code generator lays out exactly the listed locals; an address of any other
     // variable would have no frame slot.
     if (in.op == IrOp::지역주소 && !locals.count(SymbolId{in.imm}))
-      return fail(at, formatText("지역주소 %s이(가) 함수의 지역 목록에 없습니다", in.name ? in.name : ""));
+      return fail(
+          at, formatText("지역주소 %s이(가) 함수의 지역 목록에 없습니다", in.name ? in.name : ""));
     return true;
   }
 };
@@ -87,8 +89,10 @@ bool checkLabels(FunctionCheck& check, std::unordered_set<std::string_view>& pro
 }
 
 std::string verify(const IrFunction& f, std::unordered_set<std::string_view>& programLabels) {
-  FunctionCheck check{f, std::vector<bool>(f.tempTypes.size(), false),
-                      std::unordered_set<SymbolId>(f.locals.begin(), f.locals.end()), {}};
+  FunctionCheck check{f,
+                      std::vector<bool>(f.tempTypes.size(), false),
+                      std::unordered_set<SymbolId>(f.locals.begin(), f.locals.end()),
+                      {}};
   for (TypeId t : f.tempTypes)
     if (t < 0) return check.fail(0, "임시값의 타입이 없습니다"), check.fault;
   if (f.paramCount < 0 || f.paramCount > static_cast<int64_t>(f.locals.size()))

@@ -70,8 +70,7 @@ Temp lowerCast(NodeId id) {
     return r;
   }
   // Integer to float goes through a 64-bit integer.
-  if (isKind(decayed, TypeKind::Integer) && isKind(target, TypeKind::Float))
-    value = widen64(value);
+  if (isKind(decayed, TypeKind::Integer) && isKind(target, TypeKind::Float)) value = widen64(value);
   return emitConvert(target, name, value);
 }
 

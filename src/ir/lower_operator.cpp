@@ -36,7 +36,7 @@ struct ComparisonName {
 };
 
 constexpr ComparisonName kComparisons[] = {
-    {"==", "eq", "feq", "eq"}, {"!=", "ne", "fne", "ne"}, {"<", "lt", "flt", "ult"},
+    {"==", "eq", "feq", "eq"}, {"!=", "ne", "fne", "ne"},  {"<", "lt", "flt", "ult"},
     {">", "gt", "fgt", "ugt"}, {"<=", "le", "fle", "ule"}, {">=", "ge", "fge", "uge"},
 };
 
@@ -149,9 +149,9 @@ const char* arithmeticName(const char* op, TypeId type) {
     const char* floating;
   };
   static constexpr Row kRows[] = {
-      {"+", "add", "add", "fadd"},    {"-", "sub", "sub", "fsub"},    {"*", "mul", "mul", "fmul"},
-      {"/", "sdiv", "udiv", "fdiv"},  {"%", "srem", "urem", "frem"},  {"&", "and", "and", "fand"},
-      {"|", "or", "or", "for"},       {"^", "xor", "xor", "fxor"},    {"<<", "shl", "shl", "fshl"},
+      {"+", "add", "add", "fadd"},    {"-", "sub", "sub", "fsub"},   {"*", "mul", "mul", "fmul"},
+      {"/", "sdiv", "udiv", "fdiv"},  {"%", "srem", "urem", "frem"}, {"&", "and", "and", "fand"},
+      {"|", "or", "or", "for"},       {"^", "xor", "xor", "fxor"},   {"<<", "shl", "shl", "fshl"},
       {">>", "ashr", "lshr", "fshr"},
   };
   const TypeRecord& r = typeAt(type);

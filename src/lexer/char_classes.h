@@ -47,7 +47,8 @@ inline uint32_t decodeChar(const unsigned char* p, int length) {
     case 1: return p[0] & 0x7Fu;
     case 2: return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
     case 3: return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    default: return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+    default:
+      return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
   }
 }
 
@@ -61,9 +62,7 @@ inline uint32_t codePointAt(std::string_view text, size_t i) {
 
 // Byte test.
 inline bool isDigit(uint32_t byte) { return byte - '0' < 10u; }
-inline bool isHexDigit(uint32_t byte) {
-  return isDigit(byte) || (byte | 0x20u) - 'a' < 6u;
-}
+inline bool isHexDigit(uint32_t byte) { return isDigit(byte) || (byte | 0x20u) - 'a' < 6u; }
 inline bool isSpaceByte(uint32_t byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }

@@ -65,8 +65,10 @@ void sourceAndCaret(std::string_view line, int64_t from, int64_t to, std::string
     size_t length = static_cast<size_t>(sequenceLength(line, i));
     ShownChar c = shownChar(line, i, length);
     shown += c.text;
-    if (column < from) caret += c.tab ? std::string("\t") : std::string(static_cast<size_t>(c.columns), ' ');
-    else if (column < to) width += c.columns;
+    if (column < from)
+      caret += c.tab ? std::string("\t") : std::string(static_cast<size_t>(c.columns), ' ');
+    else if (column < to)
+      width += c.columns;
     i += length;
   }
   // A place past the end of the line (the end of the file, a missing '.'): one caret there.
@@ -108,10 +110,11 @@ std::string snippetText(const Diagnostic& d, bool colour) {
     out += gutter(width) + " = " + p.paint(kCyan, "도움") + ": " + printableText(hint) + "\n";
   }
   for (const RelatedPlace& r : d.related) {
-    out += gutter(width) + " = " + p.paint(kCyan, "참고") + ": " +
-           formatText("%s:%lld:%lld: ", printableText(r.place.file).c_str(),
-                      static_cast<long long>(r.place.line), static_cast<long long>(r.place.column)) +
-           printableText(r.message) + "\n";
+    out +=
+        gutter(width) + " = " + p.paint(kCyan, "참고") + ": " +
+        formatText("%s:%lld:%lld: ", printableText(r.place.file).c_str(),
+                   static_cast<long long>(r.place.line), static_cast<long long>(r.place.column)) +
+        printableText(r.message) + "\n";
     if (hasSnippet(r.place)) {
       appendSnippet(out, r.place.file, r.place.line, r.place.column, r.place.column + 1, width, p);
     }

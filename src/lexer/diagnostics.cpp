@@ -67,11 +67,13 @@ bool isAbsolutePath(const std::string& path) {
 
 std::string absolutePath(const std::string& path) {
   // A text the compiler made itself ("<시험 시작 루틴>") is named as it is: it has no folder.
-  if (path.empty() || isAbsolutePath(path) || (path.front() == '<' && path.back() == '>')) return path;
+  if (path.empty() || isAbsolutePath(path) || (path.front() == '<' && path.back() == '>'))
+    return path;
   std::optional<std::string> directory = workingDirectory();
   if (!directory) return path;
   std::string_view rest(path);
-  while (rest.size() > 2 && rest[0] == '.' && (rest[1] == '/' || rest[1] == '\\')) rest.remove_prefix(2);
+  while (rest.size() > 2 && rest[0] == '.' && (rest[1] == '/' || rest[1] == '\\'))
+    rest.remove_prefix(2);
   std::string out = *directory;
   if (!out.empty() && out.back() != '/' && out.back() != '\\') out += kPathSeparator;
   out += rest;

@@ -104,8 +104,7 @@ bool sourceLineKnown(const std::string& path, int64_t line);
 // Fills a place: absolute path and UTF-16 column from the remembered text.
 SourcePlace placeAt(const std::string& path, int64_t line, int64_t column);
 // A record at a place with the end of the token there measured from the source text.
-Diagnostic diagnosticAt(const std::string& path, int64_t line, int64_t column,
-                        std::string message);
+Diagnostic diagnosticAt(const std::string& path, int64_t line, int64_t column, std::string message);
 
 // Hands a record to the sink: keeps it (an identical record reported twice is kept once),
 // renders it, and ends the run through FatalExit when it is the maxErrors-th error or an

@@ -30,9 +30,9 @@ static_assert(coversEveryCodePoint(), "the width ranges must cover U+0000..U+10F
 
 EastAsianWidth eastAsianWidth(uint32_t codePoint) {
   if (codePoint > 0x10FFFF) return EastAsianWidth::N;
-  const WidthRange* r = std::upper_bound(
-      std::begin(widthTable), std::end(widthTable), codePoint,
-      [](uint32_t c, const WidthRange& range) { return c < range.first; });
+  const WidthRange* r =
+      std::upper_bound(std::begin(widthTable), std::end(widthTable), codePoint,
+                       [](uint32_t c, const WidthRange& range) { return c < range.first; });
   return (r - 1)->width;
 }
 
@@ -44,7 +44,8 @@ int terminalColumns(uint32_t codePoint) {
 int64_t terminalColumns(std::string_view text) {
   int64_t columns = 0;
   for (size_t i = 0; i < text.size(); i += static_cast<size_t>(sequenceLength(text, i))) {
-    columns += sequenceLength(text, i) == charLength(text, i) ? terminalColumns(codePointAt(text, i)) : 1;
+    columns +=
+        sequenceLength(text, i) == charLength(text, i) ? terminalColumns(codePointAt(text, i)) : 1;
   }
   return columns;
 }

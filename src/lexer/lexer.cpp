@@ -104,20 +104,28 @@ struct Scanner {
       if (pos >= end) break;
       uint32_t b = s[pos];
       if (b < 0x80) {
-        if (isDigit(b)) number();
-        else if (isLatinStart(b)) word(true);
-        else if (b == '"') string();
-        else if (b == '\'') character();
-        else if (b == '.') period();
-        else punctuator();
+        if (isDigit(b))
+          number();
+        else if (isLatinStart(b))
+          word(true);
+        else if (b == '"')
+          string();
+        else if (b == '\'')
+          character();
+        else if (b == '.')
+          period();
+        else
+          punctuator();
         continue;
       }
       uint32_t c = decodedChar(b);
       if (isCombiningJamo(c))
         failAt(line, col,
                "한글이 NFC 로 정규화되어 있지 않습니다 (결합형 자모) — 소스를 NFC 로 저장하세요");
-      if (isHangul(c) || isLatinStart(c)) word(isLatinStart(c));
-      else punctuator();
+      if (isHangul(c) || isLatinStart(c))
+        word(isLatinStart(c));
+      else
+        punctuator();
     }
     push(TokenKind::EndOfFile, "", line, col);
   }
@@ -194,8 +202,10 @@ struct Scanner {
         continue;
       }
       uint32_t c = decodedChar(b);
-      if (isHangul(c)) sawHangul = true;
-      else if (!isWordChar(c)) break;  // a combining jamo stops here and is reported next
+      if (isHangul(c))
+        sawHangul = true;
+      else if (!isWordChar(c))
+        break;  // a combining jamo stops here and is reported next
       pos += charLength(b);
       ++col;
     }
@@ -299,8 +309,7 @@ struct Scanner {
     uint32_t b = s[pos];
     if (b == '\\') {
       if (!isEscapeLetter(s[pos + 1])) {
-        if (endsLine(s[pos + 1]))
-          failAt(startLine, startColumn, "문자 리터럴이 닫히지 않았습니다");
+        if (endsLine(s[pos + 1])) failAt(startLine, startColumn, "문자 리터럴이 닫히지 않았습니다");
         failEscape(startLine, startColumn);
       }
       pos += 2;
@@ -385,7 +394,8 @@ void startLexer(const std::string& path, std::string text) {
   cleanSource(text);
   lexer.sourceLength = text.size() - kPadding;
   // Reports show and measure the file's lines; an interpolation's text is no file.
-  if (!lexer.shifted) rememberSourceText(path, std::string_view(text).substr(0, lexer.sourceLength));
+  if (!lexer.shifted)
+    rememberSourceText(path, std::string_view(text).substr(0, lexer.sourceLength));
   lexer.source = std::move(text);
   lexer.position = 0;
   lexer.line = 1;

@@ -23,8 +23,8 @@ bool isIntegerTypeWord(std::string_view text) {
 namespace {
 
 constexpr const char* kKindNames[] = {
-    "단어", "식별자", "키워드", "접사", "정수리터럴", "실수리터럴",
-    "문자리터럴", "문자열리터럴", "기호", "종결", "끝",
+    "단어",       "식별자",       "키워드", "접사", "정수리터럴", "실수리터럴",
+    "문자리터럴", "문자열리터럴", "기호",   "종결", "끝",
 };
 static_assert(sizeof kKindNames / sizeof kKindNames[0] ==
               static_cast<size_t>(TokenKind::EndOfFile) + 1);
@@ -54,14 +54,15 @@ bool tablesBuilt = false;
 // A cheap hash over what tells the entries apart: the length and the last two bytes of the
 // first and the last syllable (a syllable's first byte varies little). Needs n >= 3.
 inline uint32_t hashWord(const unsigned char* p, size_t n) {
-  uint32_t key = (uint32_t{p[1]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[n - 2]} << 8 |
-                  uint32_t{p[n - 1]}) +
-                 static_cast<uint32_t>(n) * 0x9E3779B9u;
+  uint32_t key =
+      (uint32_t{p[1]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[n - 2]} << 8 | uint32_t{p[n - 1]}) +
+      static_cast<uint32_t>(n) * 0x9E3779B9u;
   return (key * 0x85EBCA6Bu) >> 24;
 }
 
 void insertWord(std::string_view text, TokenKind kind, int64_t index) {
-  if (text.size() < kMinWordLength) internalError("단어 표의 항목이 너무 짧습니다: %s", text.data());
+  if (text.size() < kMinWordLength)
+    internalError("단어 표의 항목이 너무 짧습니다: %s", text.data());
   uint32_t slot = hashWord(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   while (tables.words[slot % kWordSlots].text) ++slot;
   tables.words[slot % kWordSlots] = {text.data(), static_cast<uint32_t>(text.size()), kind, index};
@@ -92,8 +93,10 @@ void initTables() {
   // starts for every interpolated string, which should not pay for the rebuild.
   if (tablesBuilt) return;
   tables = Tables{};
-  for (int64_t i = 0; i < int64_t{kKeywordCount}; ++i) insertWord(keywordTable[i], TokenKind::Keyword, i);
-  for (int64_t i = 0; i < int64_t{kParticleCount}; ++i) insertWord(particleTable[i], TokenKind::Particle, i);
+  for (int64_t i = 0; i < int64_t{kKeywordCount}; ++i)
+    insertWord(keywordTable[i], TokenKind::Keyword, i);
+  for (int64_t i = 0; i < int64_t{kParticleCount}; ++i)
+    insertWord(particleTable[i], TokenKind::Particle, i);
   buildPunctuatorIndex();
   tablesBuilt = true;
 }

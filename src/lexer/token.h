@@ -35,12 +35,12 @@ using TokenList = std::vector<Token>;
 
 // The fixed tables, in their defined order (first match wins where order matters).
 inline constexpr std::string_view keywordTable[] = {
-    "정수",   "긴정수", "중간정수", "짧은정수", "작은정수", "부호없는", "실수",     "짧은실수",
-    "문자",   "문자열", "참거짓",   "공허",     "참조",     "참",       "거짓",     "없음",
-    "포함",   "외부",   "정적",     "상수",     "별칭",     "묶음",     "나열",     "합침",
-    "반환",   "이면",   "아니면",   "동안",     "반복",     "반복하기", "갈래",     "경우",
-    "기본",   "탈출",   "계속",     "그리고",   "또는",     "아닌",     "크기",     "시작하기",
-    "결과",   "시도",   "혹은",     "교체",
+    "정수", "긴정수", "중간정수", "짧은정수", "작은정수", "부호없는", "실수", "짧은실수",
+    "문자", "문자열", "참거짓",   "공허",     "참조",     "참",       "거짓", "없음",
+    "포함", "외부",   "정적",     "상수",     "별칭",     "묶음",     "나열", "합침",
+    "반환", "이면",   "아니면",   "동안",     "반복",     "반복하기", "갈래", "경우",
+    "기본", "탈출",   "계속",     "그리고",   "또는",     "아닌",     "크기", "시작하기",
+    "결과", "시도",   "혹은",     "교체",
 };
 
 // Order matters to the parser: the first entry found at the end of a word wins, so the
@@ -59,8 +59,8 @@ inline constexpr std::string_view punctuatorTable[] = {
 // The keywords that name a builtin type on their own (부호없는 and 참조 only modify one); the
 // integer words come first.
 inline constexpr std::string_view kBuiltinTypeWords[] = {
-    "정수", "긴정수", "중간정수", "짧은정수", "작은정수", "실수",
-    "짧은실수", "문자", "문자열", "참거짓", "공허",
+    "정수",     "긴정수", "중간정수", "짧은정수", "작은정수", "실수",
+    "짧은실수", "문자",   "문자열",   "참거짓",   "공허",
 };
 inline constexpr size_t kIntegerTypeWordCount = 5;
 
@@ -84,11 +84,13 @@ consteval int64_t tableIndex(const std::string_view (&table)[N], std::string_vie
     if (table[i] == text) return static_cast<int64_t>(i);
   throw "not in the table";
 }
-static_assert([] {
-  for (std::string_view word : kBuiltinTypeWords)
-    if (!tableHas(keywordTable, word)) return false;
-  return true;
-}(), "every builtin type word is a keyword");
+static_assert(
+    [] {
+      for (std::string_view word : kBuiltinTypeWords)
+        if (!tableHas(keywordTable, word)) return false;
+      return true;
+    }(),
+    "every builtin type word is a keyword");
 
 // One of kBuiltinTypeWords; the first kIntegerTypeWordCount of them for isIntegerTypeWord.
 bool isBuiltinTypeWord(std::string_view text);

@@ -51,7 +51,8 @@ NodeId parseComparison(int64_t start, int64_t last) {
   std::string_view stem = word.substr(0, word.size() - 3);
   if (endsWith(stem, "으")) stem.remove_suffix(3);
   const char* op = comparisonOperator(stem);
-  if (!op) errorAtToken(last, "조건문의 끝에 '이면'이 필요합니다 — '%s'이(가) 있습니다", word.data());
+  if (!op)
+    errorAtToken(last, "조건문의 끝에 '이면'이 필요합니다 — '%s'이(가) 있습니다", word.data());
 
   int64_t subject = -1;
   bool attached = false;

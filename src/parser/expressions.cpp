@@ -9,7 +9,7 @@ namespace sop {
 namespace {
 // Binary levels, loosest first; 혹은 (below all of them) is handled by parseExpr.
 constexpr std::string_view kBinaryLevels[][4] = {
-    {"또는"}, {"그리고"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+    {"또는"},     {"그리고"}, {"|"},           {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
     {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
 };
 constexpr int kLevelCount = sizeof kBinaryLevels / sizeof kBinaryLevels[0];
@@ -244,8 +244,8 @@ NodeId parseExprWithin(int64_t start, int64_t end) {
 // Tokens left over after the expression are reported by the argument loop of parseCall.
 CallArg parseCallArg() {
   int64_t start = parser.cursor;
-  int64_t end = scanAtDepth0(start, parser.limit,
-                             [](int64_t i) { return isCloser(i) || isPunct(i, ","); });
+  int64_t end =
+      scanAtDepth0(start, parser.limit, [](int64_t i) { return isCloser(i) || isPunct(i, ","); });
   if (end < 0) end = parser.limit;
   if (end > start && isParticleTok(end - 1)) {
     const char* role = roleOf(tokenText(end - 1));

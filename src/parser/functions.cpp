@@ -65,14 +65,16 @@ NodeId parseParam() {
   if (particle == "의") {
     // Adding a particle after 의 would make a name that ends in 의, which is refused; a role
     // particle in place of 의 is what can be written.
-    errorAtToken(parser.cursor - 1,
-                 "매개변수에 쓸 수 없는 조사 '의' — 이름은 '의'로 끝날 수 없으니 '%s%s'처럼 '의' 대신 "
-                 "역할 조사를 붙이세요",
-                 name, objectParticleFor(name));
+    errorAtToken(
+        parser.cursor - 1,
+        "매개변수에 쓸 수 없는 조사 '의' — 이름은 '의'로 끝날 수 없으니 '%s%s'처럼 '의' 대신 "
+        "역할 조사를 붙이세요",
+        name, objectParticleFor(name));
   }
   if (role && isNonArgumentRole(role)) {
     std::string message = formatText(
-        "매개변수에 쓸 수 없는 조사 '%.*s' — 이름 전체가 '%s'라면 '%s%s'처럼 역할 조사를 덧붙이세요",
+        "매개변수에 쓸 수 없는 조사 '%.*s' — 이름 전체가 '%s'라면 '%s%s'처럼 역할 조사를 "
+        "덧붙이세요",
         static_cast<int>(particle.size()), particle.data(), written.data(), written.data(),
         objectParticleFor(written));
     errorAtToken(parser.cursor - 1, "%s", message.c_str());

@@ -38,7 +38,8 @@ NodeId makeFor(int64_t keyword, NodeId init, NodeId condition, NodeId step, Node
 // 반복 ( 타입 이름는 시작부터 끝까지 ) 블록   — also `끝전까지`, which leaves out the end.
 NodeId parseRangeLoop(int64_t keyword, int64_t from, int64_t close) {
   if (!isTypeStart(parser.cursor)) {
-    errorAtToken(parser.cursor, "범위 반복에는 '정수 i는' 처럼 변수 선언이 필요합니다 — %s이(가) 있습니다",
+    errorAtToken(parser.cursor,
+                 "범위 반복에는 '정수 i는' 처럼 변수 선언이 필요합니다 — %s이(가) 있습니다",
                  describeToken(parser.cursor).c_str());
   }
   int64_t typeStart = parser.cursor;
@@ -56,11 +57,13 @@ NodeId parseRangeLoop(int64_t keyword, int64_t from, int64_t close) {
   int64_t endWord = close - 1;
   std::string_view endText = tokenText(endWord);
   if (endWord <= from || !isKind(endWord, TokenKind::Word) || !endsWith(endText, "까지")) {
-    errorAtToken(endWord, "범위 반복의 끝에는 '까지' 또는 '전까지' 가 필요합니다 — %s이(가) 있습니다",
+    errorAtToken(endWord,
+                 "범위 반복의 끝에는 '까지' 또는 '전까지' 가 필요합니다 — %s이(가) 있습니다",
                  describeToken(endWord).c_str());
   }
   bool exclusive = endsWith(endText, "전까지");
-  NodeId limitValue = parseExprRange(from + 1, separateSuffix(endWord, exclusive ? "전까지" : "까지"));
+  NodeId limitValue =
+      parseExprRange(from + 1, separateSuffix(endWord, exclusive ? "전까지" : "까지"));
   parser.cursor = close;
   expectSymbol(")");
   NodeId body = parseBlock();
@@ -69,8 +72,8 @@ NodeId parseRangeLoop(int64_t keyword, int64_t from, int64_t close) {
   node(init).child1 = type;
   node(init).text = name;
   node(init).child2 = startValue;
-  NodeId condition = makeBinary(exclusive ? "<" : "<=", makeNameNode(name, typeStart), limitValue,
-                                typeStart);
+  NodeId condition =
+      makeBinary(exclusive ? "<" : "<=", makeNameNode(name, typeStart), limitValue, typeStart);
   NodeId one = makeNode(NodeKind::IntLit, typeStart);
   node(one).text = "1";
   node(one).intValue = 1;
@@ -134,7 +137,8 @@ NodeId parseDoWhile() {
   NodeId condition = parseExprUntil(")");
   expectSymbol(")");
   if (!isKeywordTok(parser.cursor, "동안")) {
-    errorAtToken(parser.cursor, "'동안' 필요 — %s이(가) 있습니다", describeToken(parser.cursor).c_str());
+    errorAtToken(parser.cursor, "'동안' 필요 — %s이(가) 있습니다",
+                 describeToken(parser.cursor).c_str());
   }
   consume();
   expectPeriod();

@@ -16,10 +16,9 @@ constexpr int64_t kBlockShift = NodePool::kBlockShift;
 constexpr int64_t kBlockSize = NodePool::kBlockSize;
 NodePool& pool = nodePool;
 
-constexpr const char* kNodeKindNames[] = {
-    "?",
+constexpr const char* kNodeKindNames[] = {"?",
 #define SOP_NODE_NAME(name, value) #name,
-    SOP_NODE_KINDS(SOP_NODE_NAME)
+                                          SOP_NODE_KINDS(SOP_NODE_NAME)
 #undef SOP_NODE_NAME
 };
 }  // namespace
@@ -67,7 +66,6 @@ int64_t appendRun(const NodeId* children, int64_t count) {
 int64_t appendRun(const std::vector<NodeId>& children) {
   return appendRun(children.data(), static_cast<int64_t>(children.size()));
 }
-
 
 void setPosFromToken(NodeId id, int64_t tokenIndex) {
   const Token& t = tokenAt(tokenIndex);

@@ -11,7 +11,7 @@
 namespace sop {
 
 struct NodeTag;
-using NodeId = StrongId<NodeTag>;  // index into the node pool; -1: no node
+using NodeId = StrongId<NodeTag>;             // index into the node pool; -1: no node
 using NodeId32 = StrongId<NodeTag, int32_t>;  // a node in a 32-bit field
 constexpr NodeId kNoNode{};
 
@@ -20,6 +20,7 @@ struct SymbolTag;
 struct TypeTag;
 
 // X(enumerator, value)
+// clang-format off
 #define SOP_NODE_KINDS(X)                                                                      \
   X(SourceFile, 1) X(VarDecl, 2) X(FuncDecl, 3) X(Param, 4) X(StructDecl, 5) X(EnumDecl, 6)   \
   X(AliasDecl, 7) X(Block, 8) X(ExprStmt, 9) X(Assign, 10) X(IncDec, 11) X(If, 12)            \
@@ -30,6 +31,7 @@ struct TypeTag;
   X(BuiltinType, 36) X(NamedType, 37) X(RefType, 38) X(ArrayType, 39) X(FuncType, 40)         \
   X(Item, 41) X(NameEntry, 42) X(Include, 43) X(SliceType, 44) X(Slice, 45)                   \
   X(ResultType, 46) X(Try, 47) X(GenericType, 48) X(GenericFuncRef, 49) X(Swap, 50)
+// clang-format on
 
 enum class NodeKind : uint8_t {
 #define SOP_NODE_ENUM(name, value) name = value,
@@ -53,7 +55,7 @@ struct Node {
   NodeId32 child2;
   NodeId32 child3;
   NodeId32 child4;
-  const char* text = nullptr;   // texts outlive the compilation (token texts or arena)
+  const char* text = nullptr;  // texts outlive the compilation (token texts or arena)
   const char* text2 = nullptr;
   const char* text3 = nullptr;
   int64_t intValue = 0;
@@ -65,7 +67,7 @@ struct Node {
   int32_t column = 0;
   // Checker annotations.
   StrongId<TypeTag, int32_t> checkedType;  // -1: none
-  StrongId<SymbolTag, int32_t> symbol;  // -1: none
+  StrongId<SymbolTag, int32_t> symbol;     // -1: none
   int32_t detail = -1;
   StrongId<TypeTag, int32_t> operandType;
   int32_t argPosition = -1;
@@ -94,8 +96,8 @@ NodeId newNode(NodeKind kind);
 // the pool grows.
 inline Node& node(NodeId id) {
   if (id < 0 || id >= nodePool.count) nodeIdOutOfRange(id);
-  return nodePool.blocks[static_cast<size_t>(id >> NodePool::kBlockShift)]
-                        [id & (NodePool::kBlockSize - 1)];
+  return nodePool
+      .blocks[static_cast<size_t>(id >> NodePool::kBlockShift)][id & (NodePool::kBlockSize - 1)];
 }
 inline int64_t nodeCount() { return nodePool.count; }
 

@@ -48,8 +48,8 @@ void pointAtPreviousLineEnd(int64_t at) {
   const Token& before = tokenAt(at - 1);
   if (before.line <= 0 || before.line >= here.line) return;
   addHintToNextReport("앞 줄 끝에 '.'이 빠진 것 같습니다");
-  addRelatedToNextReport(
-      {placeAt(currentPath, before.line, before.column + charCount(before.text)), "앞 줄이 여기서 끝납니다"});
+  addRelatedToNextReport({placeAt(currentPath, before.line, before.column + charCount(before.text)),
+                          "앞 줄이 여기서 끝납니다"});
 }
 
 void hintAtLeftover(int64_t at) {
@@ -129,7 +129,8 @@ NodeId parseExprRange(int64_t start, int64_t end) {
   NodeId expr = parseExpr();
   if (parser.cursor != end) {
     hintAtLeftover(parser.cursor);
-    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
+    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다",
+                 describeToken(parser.cursor).c_str());
   }
   parser.cursor = end;
   return expr;
@@ -154,7 +155,8 @@ NodeId parseTokenList(TokenList& list) {
   NodeId expr = parseExpr();
   if (parser.cursor != parser.limit) {
     hintAtLeftover(parser.cursor);
-    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다", describeToken(parser.cursor).c_str());
+    errorAtToken(parser.cursor, "식 뒤에 %s이(가) 남았습니다",
+                 describeToken(parser.cursor).c_str());
   }
   return expr;
 }
@@ -203,9 +205,9 @@ struct ParticleRole {
 };
 
 constexpr ParticleRole kRoles[] = {
-    {"을", "대상"},   {"를", "대상"},   {"에", "목적지"}, {"에서", "출처"}, {"로", "수단"},
-    {"으로", "수단"}, {"와", "동반"},   {"과", "동반"},   {"보다", "비교"}, {"이", "주어"},
-    {"가", "주어"},   {"은", "주제"},   {"는", "주제"},
+    {"을", "대상"},   {"를", "대상"}, {"에", "목적지"}, {"에서", "출처"}, {"로", "수단"},
+    {"으로", "수단"}, {"와", "동반"}, {"과", "동반"},   {"보다", "비교"}, {"이", "주어"},
+    {"가", "주어"},   {"은", "주제"}, {"는", "주제"},
 };
 
 constexpr std::string_view kNonArgumentRoles[] = {"주제", "주어", "의", "비교"};
@@ -380,16 +382,29 @@ void forEachChild(const Node& n, F visit) {
 // under NestingGuard: the limit is one of expressions and types.
 bool isExpressionOrType(NodeKind kind) {
   switch (kind) {
-    case NodeKind::SourceFile: case NodeKind::VarDecl: case NodeKind::FuncDecl:
-    case NodeKind::Param: case NodeKind::StructDecl: case NodeKind::EnumDecl:
-    case NodeKind::AliasDecl: case NodeKind::Block: case NodeKind::ExprStmt:
-    case NodeKind::Assign: case NodeKind::IncDec: case NodeKind::If: case NodeKind::While:
-    case NodeKind::For: case NodeKind::DoWhile: case NodeKind::Switch: case NodeKind::Return:
-    case NodeKind::Break: case NodeKind::Continue: case NodeKind::Item:
-    case NodeKind::NameEntry: case NodeKind::Include:
-      return false;
-    default:
-      return true;
+    case NodeKind::SourceFile:
+    case NodeKind::VarDecl:
+    case NodeKind::FuncDecl:
+    case NodeKind::Param:
+    case NodeKind::StructDecl:
+    case NodeKind::EnumDecl:
+    case NodeKind::AliasDecl:
+    case NodeKind::Block:
+    case NodeKind::ExprStmt:
+    case NodeKind::Assign:
+    case NodeKind::IncDec:
+    case NodeKind::If:
+    case NodeKind::While:
+    case NodeKind::For:
+    case NodeKind::DoWhile:
+    case NodeKind::Switch:
+    case NodeKind::Return:
+    case NodeKind::Break:
+    case NodeKind::Continue:
+    case NodeKind::Item:
+    case NodeKind::NameEntry:
+    case NodeKind::Include: return false;
+    default: return true;
   }
 }
 

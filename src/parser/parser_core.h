@@ -41,9 +41,9 @@ struct ParserState {
   // building argument token lists does not allocate per node.
   std::vector<NodeId> childScratch;
   std::vector<ArgumentRole> roleScratch;  // roles of call arguments being gathered
-  std::deque<TokenList> runPool;  // a deque: lists in use never move while it grows
+  std::deque<TokenList> runPool;          // a deque: lists in use never move while it grows
   size_t runDepth = 0;
-  int64_t nesting = 0;  // depth of nested expressions, blocks and types (see NestingGuard)
+  int64_t nesting = 0;     // depth of nested expressions, blocks and types (see NestingGuard)
   int64_t chainLinks = 0;  // chain links of the statement being parsed (see ChainLinks)
 };
 
@@ -149,8 +149,7 @@ enum class FullStop { Offered, EndsScan };
 // if `stop` passes it, the region being searched has ended and the scan returns -1. It also
 // returns -1 at `end` and at the end of the file.
 template <typename Stop>
-int64_t scanAtDepth0(int64_t start, int64_t end, Stop stop,
-                     FullStop fullStop = FullStop::Offered) {
+int64_t scanAtDepth0(int64_t start, int64_t end, Stop stop, FullStop fullStop = FullStop::Offered) {
   int64_t depth = 0;
   for (int64_t i = start; i < end; ++i) {
     TokenKind kind = tokenAt(i).kind;

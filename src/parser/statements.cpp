@@ -65,8 +65,8 @@ bool startsAnotherSentence(int64_t i) {
 // type word at depth 0 inside one statement. The depth counts from the statement's first
 // token, which may itself open a bracket: in `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
 void checkMissingPeriod(int64_t start, int64_t end) {
-  int64_t at =
-      scanAtDepth0(start, end, [start](int64_t i) { return i > start && startsAnotherSentence(i); });
+  int64_t at = scanAtDepth0(start, end,
+                            [start](int64_t i) { return i > start && startsAnotherSentence(i); });
   if (at >= 0) {
     pointAtPreviousLineEnd(at);
     errorAtToken(at, "문장 끝에 '.' 필요 — '%s' 앞에서 문장이 끝나야 합니다", tokenText(at).data());
@@ -88,7 +88,8 @@ NodeId parseIf(int64_t start, int64_t end) {
     }
     int64_t clauseStart = parser.cursor;
     StatementEnd clauseEnd = findStatementEnd();
-    if (!clauseEnd.block) errorAtToken(parser.cursor, "'아니면' 뒤에는 '{' 또는 조건이 와야 합니다");
+    if (!clauseEnd.block)
+      errorAtToken(parser.cursor, "'아니면' 뒤에는 '{' 또는 조건이 와야 합니다");
     NodeId clauseCondition = parseCondition(clauseStart, clauseEnd.index - 1, "이면");
     parser.cursor = clauseEnd.index;
     NodeId clauseBlock = parseBlock();
@@ -232,7 +233,8 @@ void parseStatementKind(ChildList& list) {
     return;
   }
   std::string_view text = current().text;
-  if (isKind(at, TokenKind::Word) && (text == "만약정의" || text == "만약미정의" || text == "정의")) {
+  if (isKind(at, TokenKind::Word) &&
+      (text == "만약정의" || text == "만약미정의" || text == "정의")) {
     errorAtToken(at, "'%s'는 지원하지 않습니다 (조건부 컴파일과 매크로는 없습니다)", text.data());
   }
   if (isTypeStart(at)) {

@@ -23,8 +23,14 @@ struct KindLayout {
 constexpr KindLayout kLayouts[] = {
     {.kind = NodeKind::SourceFile, .list = "include", .list2 = "decl"},
     {.kind = NodeKind::VarDecl, .child = {"type", "init"}, .flag1 = "정적", .flag2 = "상수"},
-    {.kind = NodeKind::FuncDecl, .child = {"returns", "body"}, .list = "param",
-     .list2 = "typeParam", .text2 = "import", .text3 = "dll", .flag1 = "...", .listAfter = 0},
+    {.kind = NodeKind::FuncDecl,
+     .child = {"returns", "body"},
+     .list = "param",
+     .list2 = "typeParam",
+     .text2 = "import",
+     .text3 = "dll",
+     .flag1 = "...",
+     .listAfter = 0},
     {.kind = NodeKind::Param, .child = {"type"}, .text2 = "role"},
     {.kind = NodeKind::StructDecl, .list = "field", .list2 = "typeParam", .flag1 = "합침"},
     {.kind = NodeKind::EnumDecl, .list = "value"},
@@ -90,14 +96,10 @@ const KindLayout* layoutOf(NodeKind kind) {
 
 NodeId childField(const Node& n, int slot) {
   switch (slot) {
-    case 0:
-      return n.child1;
-    case 1:
-      return n.child2;
-    case 2:
-      return n.child3;
-    default:
-      return n.child4;
+    case 0: return n.child1;
+    case 1: return n.child2;
+    case 2: return n.child3;
+    default: return n.child4;
   }
 }
 

@@ -22,12 +22,9 @@ bool isTypeStart(int64_t i) {
     case TokenKind::Keyword:
       return isBuiltinTypeWord(t.text) || std::string_view(t.text) == "부호없는";
     case TokenKind::Word:
-    case TokenKind::Identifier:
-      return isTypeName(t.text);
-    case TokenKind::Punctuator:
-      return std::string_view(t.text) == "[" && isFunctionTypeBracket(i);
-    default:
-      return false;
+    case TokenKind::Identifier: return isTypeName(t.text);
+    case TokenKind::Punctuator: return std::string_view(t.text) == "[" && isFunctionTypeBracket(i);
+    default: return false;
   }
 }
 

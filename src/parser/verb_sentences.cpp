@@ -109,8 +109,8 @@ void parseVerbArgs(int64_t start, int64_t end, ChildList& items) {
       if (run.empty()) errorAtToken(at, "조사 '%s' 앞에 인자가 없습니다", t.text);
     } else {
       // The copy stays a Word even when the rest is ASCII or spells a keyword.
-      run.push_back(Token{TokenKind::Word, dropLastBytes(t.text, particle.size()), t.line,
-                          t.column});
+      run.push_back(
+          Token{TokenKind::Word, dropLastBytes(t.text, particle.size()), t.line, t.column});
     }
     finishArgument(run, particle, at, items);
     from = at + 1;

@@ -24,8 +24,10 @@ std::string quoteWindowsArgument(const std::string& arg) {
       continue;
     }
     // Backslashes before a quote are doubled, and the quote gets one of its own.
-    if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-    else quoted.append(backslashes, '\\');
+    if (c == '"')
+      quoted.append(backslashes * 2 + 1, '\\');
+    else
+      quoted.append(backslashes, '\\');
     backslashes = 0;
     quoted += c;
   }

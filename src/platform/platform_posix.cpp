@@ -152,7 +152,7 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
 // systems without O_TMPFILE, it is named from the start. Either way a SIGINT, SIGTERM, SIGHUP
 // or SIGQUIT while the name exists removes it before the process ends.
 namespace {
-char pendingTemporary[PATH_MAX + 64];   // the name the signal handler removes
+char pendingTemporary[PATH_MAX + 64];  // the name the signal handler removes
 volatile sig_atomic_t temporaryPending = 0;
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -219,8 +219,7 @@ std::string folderOf(const std::string& path) {
 // still has room beside it, and unique per process.
 std::string temporaryName(const std::string& folder) {
   static unsigned counter = 0;
-  return folder + "/.sopc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-         ".tmp";
+  return folder + "/.sopc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
 // All bytes, the old file's permissions, then onto the disk.

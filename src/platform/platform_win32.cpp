@@ -1,10 +1,11 @@
 // The Windows host: the wide command line, files and the environment through the wide API,
-// the output replaced by a move, the console output code page switched to UTF-8 for the run. All texts inside the compiler
-// are UTF-8; UTF-16 exists only at these calls.
+// the output replaced by a move, the console output code page switched to UTF-8 for the run. All
+// texts inside the compiler are UTF-8; UTF-16 exists only at these calls.
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// shellapi.h needs the declarations of windows.h first.
 #include <shellapi.h>
 // The K32 entry points live in kernel32, so no psapi.dll is needed.
 #define PSAPI_VERSION 2
@@ -24,7 +25,7 @@ namespace {
 constexpr DWORD kModulePathLimit = 2048;   // UTF-16 units; a full buffer counts as failure
 constexpr DWORD kEnvironmentLimit = 8192;  // UTF-16 units; that long or longer counts as unset
 constexpr size_t kFirstReadSize = 4096;
-constexpr DWORD kChunk = 1u << 30;         // ReadFile and WriteFile take 32-bit sizes
+constexpr DWORD kChunk = 1u << 30;  // ReadFile and WriteFile take 32-bit sizes
 
 UINT savedOutputCodePage = 0;
 
@@ -305,11 +306,13 @@ std::string lastFailureReason() {
   DWORD error = GetLastError();
   if (error == 0) return std::string();
   wchar_t* text = nullptr;
-  DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD units = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (units == 0 || !text) return std::string();
-  while (units > 0 && (text[units - 1] == L'\r' || text[units - 1] == L'\n' || text[units - 1] == L'.')) --units;
+  while (units > 0 &&
+         (text[units - 1] == L'\r' || text[units - 1] == L'\n' || text[units - 1] == L'.'))
+    --units;
   std::string reason = toUtf8(text, units);
   LocalFree(text);
   return reason;

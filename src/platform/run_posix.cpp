@@ -80,7 +80,8 @@ std::string notStarted(const std::string& wine, int error) {
 // While the program runs, the terminal's interrupt and quit keys end the program only; we
 // wait for it and clean up (as system() does). The program gets the default actions back.
 struct IgnoredInterrupts {
-  struct sigaction savedInt {}, savedQuit {};
+  struct sigaction savedInt {
+  }, savedQuit{};
   IgnoredInterrupts() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -177,8 +178,8 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   }
   IgnoredInterrupts interrupts;
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, wine.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
-                           envp.data());
+  int error =
+      posix_spawnp(&pid, wine.c_str(), &spawn.actions, &spawn.attributes, argv.data(), envp.data());
   if (outputFd >= 0) ::close(outputFd);
   if (error != 0) {
     run.failure = notStarted(wine, error);

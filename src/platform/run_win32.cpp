@@ -23,9 +23,9 @@ BOOL WINAPI keepRunning(DWORD) { return TRUE; }
 
 std::string systemMessage(DWORD error) {
   wchar_t* text = nullptr;
-  DWORD units = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD units = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = units ? toUtf8(std::wstring(text, units)) : "오류 " + std::to_string(error);
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -49,8 +49,8 @@ std::optional<std::string> createTemporaryFile(const std::string& suffix) {
   wchar_t folder[MAX_PATH + 1];
   DWORD units = GetTempPathW(MAX_PATH + 1, folder);
   if (units == 0 || units > MAX_PATH) return std::nullopt;
-  std::string base = toUtf8(std::wstring(folder, units)) + "sopc-" +
-                     std::to_string(GetCurrentProcessId()) + "-";
+  std::string base =
+      toUtf8(std::wstring(folder, units)) + "sopc-" + std::to_string(GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string path = base + std::to_string(GetTickCount64() % 100000 + attempt) + suffix;
     HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -90,8 +90,9 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   HANDLE input = nullptr;
   if (outputFile) {
     SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-    output = CreateFileW(toWide(*outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         &security, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    output =
+        CreateFileW(toWide(*outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &security, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
       run.failure = "오류: 실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile + "\n";
       return run;
@@ -110,7 +111,8 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   closeIfOpen(output);
   closeIfOpen(input);
   if (!created) {
-    run.failure = "오류: 프로그램을 시작할 수 없습니다: " + path + " (" + systemMessage(error) + ")\n";
+    run.failure =
+        "오류: 프로그램을 시작할 수 없습니다: " + path + " (" + systemMessage(error) + ")\n";
     return run;
   }
   SetConsoleCtrlHandler(keepRunning, TRUE);

@@ -21,8 +21,8 @@ constexpr uint32_t kChanges = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE
                               IN_MOVED_FROM | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 struct Folder {
-  std::string path;            // as given ("" is the current folder)
-  std::set<std::string> names; // the watched files in it
+  std::string path;             // as given ("" is the current folder)
+  std::set<std::string> names;  // the watched files in it
 };
 
 void splitPath(const std::string& path, std::string& folder, std::string& name) {

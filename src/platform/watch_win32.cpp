@@ -83,7 +83,8 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
 
 std::optional<FileStamp> fileStamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(toWide(path).c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
   FileStamp stamp;
   stamp.modified = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                    data.ftLastWriteTime.dwLowDateTime;

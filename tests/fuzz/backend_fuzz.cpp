@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bytes/byte_buf.h"
 #include "checker/checker.h"
 #include "checker/types.h"
-#include "bytes/byte_buf.h"
+#include "fuzz_harness.h"
 #include "image/pe_writer.h"
 #include "image/program.h"
 #include "ir/ir.h"
@@ -23,7 +24,6 @@
 #include "parser/parser.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
-#include "fuzz_harness.h"
 #include "text_mutator.h"
 
 namespace {
@@ -42,7 +42,6 @@ bool verbose() {
   static const bool on = std::getenv("BACKEND_FUZZ_VERBOSE") != nullptr;
   return on;
 }
-
 
 // Which stage was running when a FatalExit came, so that a failure after checking is told
 // apart from an error in the user's program.

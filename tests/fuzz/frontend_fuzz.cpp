@@ -11,6 +11,7 @@
 
 #include "checker/checker.h"
 #include "checker/types.h"
+#include "fuzz_harness.h"
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
@@ -18,7 +19,6 @@
 #include "parser/parser.h"
 #include "platform/settings.h"
 #include "platform/text_arena.h"
-#include "fuzz_harness.h"
 #include "text_mutator.h"
 
 namespace {
@@ -60,9 +60,9 @@ void checkDiagnostic(const sop::FatalExit& e, const std::string& input) {
   long long line = -1, column = -1;
   int consumed = 0;
   std::string format = path + ":%lld:%lld: %n";
-  require(std::sscanf(e.text.c_str(), format.c_str(), &line, &column, &consumed) == 2 &&
-              consumed > 0,
-          "diagnostic has no position", e.text);
+  require(
+      std::sscanf(e.text.c_str(), format.c_str(), &line, &column, &consumed) == 2 && consumed > 0,
+      "diagnostic has no position", e.text);
   require(e.text.compare(consumed, std::string("오류: ").size(), "오류: ") == 0,
           "diagnostic lacks its label", e.text);
   size_t message = static_cast<size_t>(consumed) + std::string("오류: ").size();

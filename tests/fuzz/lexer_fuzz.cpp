@@ -22,7 +22,8 @@ void require(bool condition, const char* what, const std::string& detail = "") {
 // One line "fuzz.sop:<line>:<column>: 오류: <message>\n".
 void checkDiagnostic(const sop::FatalExit& e, int64_t wantLine) {
   require(e.exitCode == 1, "exit code is not 1", e.text);
-  require(!e.text.empty() && e.text.back() == '\n', "diagnostic does not end with a line end", e.text);
+  require(!e.text.empty() && e.text.back() == '\n', "diagnostic does not end with a line end",
+          e.text);
   require(e.text.find('\n') == e.text.size() - 1, "diagnostic spans several lines", e.text);
   long long line = 0, column = 0;
   int consumed = 0;
@@ -83,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!fileFailed, "lexText accepts what the file lexer rejects");
     require(tokens.size() == fileTokens.size(), "lexText gives another token count");
     for (size_t i = 0; i < tokens.size(); ++i)
-      require(tokens[i].kind == fileTokens[i].kind &&
-                  std::string(tokens[i].text) == fileTokens[i].text,
-              "lexText gives other tokens", tokens[i].text);
+      require(
+          tokens[i].kind == fileTokens[i].kind && std::string(tokens[i].text) == fileTokens[i].text,
+          "lexText gives other tokens", tokens[i].text);
     checkTokens(tokens, kShiftLine);
   } catch (const sop::FatalExit& e) {
     require(fileFailed, "lexText rejects what the file lexer accepts", e.text);

@@ -12,9 +12,9 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -125,7 +125,8 @@ struct JsonReader {
         char e = at + 1 < text.size() ? text[at + 1] : 0;
         if (e == 'u') {
           for (size_t k = 2; k < 6; ++k) {
-            if (at + k >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at + k]))) return fail();
+            if (at + k >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at + k])))
+              return fail();
           }
           at += 6;
         } else if (e && std::strchr("\"\\/bfnrt", e)) {
@@ -154,9 +155,13 @@ struct JsonReader {
     space();
     if (at >= text.size()) return fail();
     char c = text[at];
-    bool ok = c == '{' ? object() : c == '[' ? array() : c == '"' ? string()
-            : c == 't' ? literal("true") : c == 'f' ? literal("false") : c == 'n' ? literal("null")
-            : number();
+    bool ok = c == '{'   ? object()
+              : c == '[' ? array()
+              : c == '"' ? string()
+              : c == 't' ? literal("true")
+              : c == 'f' ? literal("false")
+              : c == 'n' ? literal("null")
+                         : number();
     space();
     return ok;
   }
@@ -166,7 +171,10 @@ struct JsonReader {
     if (at < text.size() && text[at] == ']') return ++at, true;
     for (;;) {
       if (!value()) return fail();
-      if (at < text.size() && text[at] == ',') { ++at; continue; }
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        continue;
+      }
       if (at < text.size() && text[at] == ']') return ++at, true;
       return fail();
     }
@@ -182,7 +190,10 @@ struct JsonReader {
       if (at >= text.size() || text[at] != ':') return fail();
       ++at;
       if (!value()) return fail();
-      if (at < text.size() && text[at] == ',') { ++at; continue; }
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        continue;
+      }
       if (at < text.size() && text[at] == '}') return ++at, true;
       return fail();
     }
@@ -211,9 +222,12 @@ void checkRenderings(const sop::Diagnostic& d) {
   for (bool colour : {false, true}) {
     std::string snippet = sop::renderDiagnostic(d, {sop::DiagnosticForm::Snippet, colour});
     std::string plain = colour ? withoutColour(snippet) : snippet;
-    if (plain.compare(0, line.size(), line) != 0) fault("the snippet form changes the first line", snippet);
-    if (plain.empty() || plain.back() != '\n') fault("the snippet form does not end a line", snippet);
-    if (!colour && snippet.find('\x1b') != std::string::npos) fault("colour without being asked", snippet);
+    if (plain.compare(0, line.size(), line) != 0)
+      fault("the snippet form changes the first line", snippet);
+    if (plain.empty() || plain.back() != '\n')
+      fault("the snippet form does not end a line", snippet);
+    if (!colour && snippet.find('\x1b') != std::string::npos)
+      fault("colour without being asked", snippet);
   }
   std::string json = sop::jsonText(d);
   if (json.find('\n') != json.size() - 1) fault("the JSON form is not one line", json);
@@ -240,7 +254,13 @@ void checkDiagnostic(const sop::FatalExit& e, const std::string& input, bool sev
 
 // Each mode of the driver, the two build variants, and a check that reports several errors.
 const std::vector<std::vector<std::string>> kModes = {
-    {}, {"--check"}, {"--dump-ir"}, {"--dump-calls"}, {"--dump-risky"}, {"--hotswap"}, {"--gui"},
+    {},
+    {"--check"},
+    {"--dump-ir"},
+    {"--dump-calls"},
+    {"--dump-risky"},
+    {"--hotswap"},
+    {"--gui"},
     {"--check", "--최대오류=20"},
 };
 

@@ -93,10 +93,10 @@ inline std::string runUnderWine(const std::string& exeAndArgs, int* status = nul
 }  // namespace sop::tools
 
 // In a test body or SetUp: go on only when `path` (one of sop::tools) names a found tool.
-#define SOP_REQUIRE_TOOL(path, name)                                                        \
-  do {                                                                                      \
-    if (!::sop::tools::found(path)) {                                                       \
-      if (::sop::tools::inCi()) FAIL() << name << " not found, and CI=true needs it";       \
+#define SOP_REQUIRE_TOOL(path, name)                                                           \
+  do {                                                                                         \
+    if (!::sop::tools::found(path)) {                                                          \
+      if (::sop::tools::inCi()) FAIL() << name << " not found, and CI=true needs it";          \
       GTEST_SKIP() << name << " not found (install it, or point CMake at it and reconfigure)"; \
-    }                                                                                       \
+    }                                                                                          \
   } while (0)

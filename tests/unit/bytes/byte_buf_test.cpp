@@ -47,7 +47,8 @@ TEST(ByteBuf, LittleEndianAppends) {
   putU8(buf, 0x1FF);
   putU64(buf, 0x0102030405060708ull);
   EXPECT_EQ(bytesOf(buf), std::string("\x78\x56\x34\x12\xEF\xCD\xFF"
-                                      "\x08\x07\x06\x05\x04\x03\x02\x01", 15));
+                                      "\x08\x07\x06\x05\x04\x03\x02\x01",
+                                      15));
   putBytes(buf, "ab", 2);
   putBytes(buf, "zz", 0);
   EXPECT_EQ(buf.length, 17);

@@ -49,9 +49,8 @@ TEST(CallIndex, PositionsNameTheFileWithoutItsFolders) {
     currentPath = path;
     NodeId file = parseFile();
     NodeId decl = childAt(node(file).list2Start, 0);
-    std::string name = path.substr(path.find_last_of("/\\") == std::string::npos
-                                       ? 0
-                                       : path.find_last_of("/\\") + 1);
+    std::string name = path.substr(
+        path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
     std::string want(64, '\0');
     int n = std::snprintf(want.data(), 64, "%s:%lld:%lld", name.c_str(), 3LL, 4LL);
     want.resize(std::min(n, 63));

@@ -29,7 +29,7 @@ struct InferenceCase {
   const char* paramType;   // the type syntax of its one parameter
   const char* locals;      // declarations before the call in 시작하기
   const char* argument;
-  const char* instance;    // the instance made, or the diagnostic message
+  const char* instance;  // the instance made, or the diagnostic message
 };
 
 TEST(GenericFunctions, InferenceUnifiesParameterSyntaxWithArgumentTypes) {
@@ -66,12 +66,18 @@ TEST(GenericFunctions, InferenceUnifiesParameterSyntaxWithArgumentTypes) {
       {"T", "T 참조", "정수[3] 참조 p = 0.", "p", "맞추기(정수[3])"},
       {"A, B", "쌍(A, B) 참조", "쌍(문자, 정수[2]) p.", "&p", "맞추기(문자, 정수[2])"},
       // Mismatches bind nothing; what stays unbound is reported.
-      {"T", "T 참조", "", "1", "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
-      {"T", "T[]", "정수 x = 1.", "&x", "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
-      {"T", "T[4]", "문자[4] a.", "a[0:2]", "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
-      {"T", "T 결과", "", "공허결과()", "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
-      {"T", "목록(T)", "쌍(정수, 정수) p.", "p", "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
-      {"T, U", "[T -> U]", "", "버리기", "타입 매개변수 'U'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T", "T 참조", "", "1",
+       "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T", "T[]", "정수 x = 1.", "&x",
+       "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T", "T[4]", "문자[4] a.", "a[0:2]",
+       "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T", "T 결과", "", "공허결과()",
+       "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T", "목록(T)", "쌍(정수, 정수) p.", "p",
+       "타입 매개변수 'T'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
+      {"T, U", "[T -> U]", "", "버리기",
+       "타입 매개변수 'U'을(를) 정할 수 없습니다 — '맞추기(타입)(...)'처럼 명시하세요"},
       // A 공허 argument binds 공허, which no parameter may have.
       {"T", "T", "", "알리기()", "매개변수의 타입은 '공허'일 수 없습니다"},
   };
@@ -102,8 +108,9 @@ TEST(GenericFunctions, ExplicitInstancesAndCheckedTypes) {
   EXPECT_EQ(exprType(decls, "", "최대(정수)"), "[정수, 정수 -> 정수]");
 
   // The instance as a function value is the same symbol that a call resolves to.
-  ASSERT_EQ(checkSource(inEntry(decls, "[정수, 정수 -> 정수] f = 최대(정수). "
-                                       "정수 r = 최대(1, 2) + f(3, 4).")),
+  ASSERT_EQ(checkSource(inEntry(decls,
+                                "[정수, 정수 -> 정수] f = 최대(정수). "
+                                "정수 r = 최대(1, 2) + f(3, 4).")),
             "");
   NodeId call = findCall("최대");
   ASSERT_NE(call, kNoNode);
@@ -126,18 +133,21 @@ TEST(GenericFunctions, ExplicitInstancesAndCheckedTypes) {
 }
 
 TEST(GenericFunctions, Errors) {
-  std::string decls = std::string(kMax) + "[만들기(T)]는 -> T { T x. 반환 x. }\n"
-                                         "[T 값을 겹치기(T)]는 -> T { 반환 값 * 2. }\n";
+  std::string decls = std::string(kMax) +
+                      "[만들기(T)]는 -> T { T x. 반환 x. }\n"
+                      "[T 값을 겹치기(T)]는 -> T { 반환 값 * 2. }\n";
   expectCases({
       {inEntry(decls, "정수 x = 만들기()."),
-       errorLine(4, 27, "타입 매개변수 'T'을(를) 정할 수 없습니다 — '만들기(타입)(...)'처럼 명시하세요")},
+       errorLine(4, 27,
+                 "타입 매개변수 'T'을(를) 정할 수 없습니다 — '만들기(타입)(...)'처럼 명시하세요")},
       {inEntry(decls, "정수 x = 만들기(정수)()."), ""},
       {inEntry(decls, "정수 x = 최대(정수, 실수)(1, 2)."),
        errorLine(4, 26, "'최대'의 타입 인자는 1개여야 합니다 (2개 있음)")},
       {inEntry(decls, "정수 x = 최대(1)."),
        errorLine(4, 26, "'최대(정수)' 호출의 인자 개수가 다릅니다: 2개 필요, 1개 있음")},
       {inEntry(decls, "정수 x = 최대()."),
-       errorLine(4, 26, "타입 매개변수 'T'을(를) 정할 수 없습니다 — '최대(타입)(...)'처럼 명시하세요")},
+       errorLine(4, 26,
+                 "타입 매개변수 'T'을(를) 정할 수 없습니다 — '최대(타입)(...)'처럼 명시하세요")},
       {inEntry(decls, "정수 x = 최대(1, 2.5)."),
        errorLine(4, 30, "인자 2: '실수' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입")},
       {inEntry(decls, "정수 x = 최대(공허)(1, 2)."),
@@ -156,13 +166,16 @@ TEST(GenericFunctions, Errors) {
       // A body that is never instantiated is never checked.
       {"[T 값을 안씀(T)]는 { 정수 x = \"가\". }\n[시작하기]는 -> 정수 { 반환 0. }", ""},
       // A generic that calls itself with an ever larger type would never end.
-      {"[T 값을 키우기(T)]는 -> 정수 { 반환 키우기(&값). }\n[시작하기]는 -> 정수 { 반환 키우기(1). }",
+      {"[T 값을 키우기(T)]는 -> 정수 { 반환 키우기(&값). }\n[시작하기]는 -> 정수 { 반환 키우기(1). "
+       "}",
        errorLine(1, 30, "제네릭 인스턴스가 너무 깊게 중첩됩니다: '키우기'")},
       // Two larger instances per body: the queue doubles at every depth.
       {"[T 값을 퍼지기(T)]는 -> 정수 { T[1] 칸. 반환 퍼지기(&값) + 퍼지기(칸[0:1]). }\n"
        "[시작하기]는 -> 정수 { 반환 퍼지기(1). }",
        errorLine(1, 48, "제네릭 함수 인스턴스가 너무 많습니다 (10000개까지): '퍼지기'")},
-      {"[T 값을 되풀이(T)]는 -> 정수 { 반환 되풀이(값). }\n[시작하기]는 -> 정수 { 반환 되풀이(1). }", ""},
+      {"[T 값을 되풀이(T)]는 -> 정수 { 반환 되풀이(값). }\n[시작하기]는 -> 정수 { 반환 되풀이(1). "
+       "}",
+       ""},
   });
 }
 
@@ -189,7 +202,8 @@ TEST(GenericFunctions, SixteenTypeParametersAtMost) {
     }
     std::string args;
     for (int i = 1; i <= count; ++i) args += i > 1 ? ", 1" : "1";
-    return "[" + header + "많이(" + params + ")]는 { }\n[시작하기]는 -> 정수 { 많이(" + args + "). 반환 0. }";
+    return "[" + header + "많이(" + params + ")]는 { }\n[시작하기]는 -> 정수 { 많이(" + args +
+           "). 반환 0. }";
   };
   EXPECT_EQ(checkSource(program(16)), "");
   EXPECT_EQ(checkSource(program(17)), "t.sop:0:0: 오류: 타입 매개변수는 16개까지입니다\n");
@@ -222,7 +236,8 @@ TEST(GenericFunctions, CallIndexRecordsInstancesWhereTheyAreMade) {
                 "정의 t.sop:1:1 최대(문자열)",
                 "호출 t.sop:2:28 이름 최대 -> 최대",
             }));
-  EXPECT_EQ(instancesOf("최대"), (std::vector<std::string>{"최대(정수)", "최대(실수)", "최대(문자열)"}));
+  EXPECT_EQ(instancesOf("최대"),
+            (std::vector<std::string>{"최대(정수)", "최대(실수)", "최대(문자열)"}));
 }
 
 TEST(GenericFunctions, StaticsGetOneGlobalPerInstance) {
@@ -234,15 +249,18 @@ TEST(GenericFunctions, StaticsGetOneGlobalPerInstance) {
   for (SymbolId g : symbolTable.globalVariables) {
     if (symbolAt(g).storage == StorageClass::Static) globals.push_back(symbolAt(g).name);
   }
-  EXPECT_EQ(globals, (std::vector<std::string>{"보통.횟수.1", "세기(정수).횟수.2", "세기(문자열).횟수.3"}));
+  EXPECT_EQ(globals,
+            (std::vector<std::string>{"보통.횟수.1", "세기(정수).횟수.2", "세기(문자열).횟수.3"}));
   EXPECT_EQ(findSymbol("세기(문자열).횟수.3")->initValue, 5);
 
   // A long instance name is kept whole, so the counter still tells the globals apart.
   std::string box = "아주아주아주아주아주긴이름의상자";
   std::string nested = box + "(" + box + "(" + box + "(" + box + "(" + box + "(정수)))))";
-  ASSERT_EQ(checkSource("묶음 " + box + "(T)는 T 값.\n"
+  ASSERT_EQ(checkSource("묶음 " + box +
+                        "(T)는 T 값.\n"
                         "[T 값을 세기(T)]는 -> 정수 { 정적 정수 횟수. 반환 횟수. }\n"
-                        "[시작하기]는 -> 정수 { " + nested + " b. 반환 세기(b). }"),
+                        "[시작하기]는 -> 정수 { " +
+                        nested + " b. 반환 세기(b). }"),
             "");
   const Symbol* counter = findSymbol("세기(" + nested + ").횟수.1");
   ASSERT_NE(counter, nullptr);
@@ -252,36 +270,44 @@ TEST(GenericFunctions, StaticsGetOneGlobalPerInstance) {
 TEST(GenericFunctions, BindingsSurviveInstancesMadeInsideAnInstance) {
   // The inner explicit instance and struct instance bind their own parameters and give the
   // outer instance's T back.
-  std::string decls = std::string(kMax) + "묶음 상자(U)는 U 값.\n"
-                      "[T x를 안쪽(T)]는 -> T { 정수 n = 최대(정수)(1, 2). 상자(문자열) b. 상자(T) c. "
-                      "c의 값 = x. T y = c의 값. 반환 y. }\n";
+  std::string decls =
+      std::string(kMax) +
+      "묶음 상자(U)는 U 값.\n"
+      "[T x를 안쪽(T)]는 -> T { 정수 n = 최대(정수)(1, 2). 상자(문자열) b. 상자(T) c. "
+      "c의 값 = x. T y = c의 값. 반환 y. }\n";
   EXPECT_EQ(exprType(decls, "", "안쪽(2.5)"), "실수");
   EXPECT_EQ(genericTables.binding.names.size(), 0u);
   EXPECT_NE(genericTables.structInstances.count("상자(실수)"), 0u);
 }
 
 TEST(GenericFunctions, VerbSentencesAndRoleParticles) {
-  std::string decls = "[T 값을 T 참조 곳에 넣기(T)]는 { 곳[0] = 값. }\n"
-                      "[T 값을 T 참조 곳에 목록_담기(T)]는 { 곳[0] = 값. }\n";
+  std::string decls =
+      "[T 값을 T 참조 곳에 넣기(T)]는 { 곳[0] = 값. }\n"
+      "[T 값을 T 참조 곳에 목록_담기(T)]는 { 곳[0] = 값. }\n";
   expectCases({
-      {inEntry(decls, "정수[2] 칸. 3을 칸에 넣다. 칸에 4를 넣다. 넣기(칸 에, 5 를). 넣기(6, 칸)."), ""},
-      {inEntry(decls, "정수[2] 칸. 칸에 넣다."), errorLine(3, 29, "'넣기' 호출에 '값'(을/를) 인자가 없습니다")},
+      {inEntry(decls, "정수[2] 칸. 3을 칸에 넣다. 칸에 4를 넣다. 넣기(칸 에, 5 를). 넣기(6, 칸)."),
+       ""},
+      {inEntry(decls, "정수[2] 칸. 칸에 넣다."),
+       errorLine(3, 29, "'넣기' 호출에 '값'(을/를) 인자가 없습니다")},
       {inEntry(decls, "정수[2] 칸. 넣기(칸 에, 3 을, 4 를)."),
        errorLine(3, 28, "'넣기(정수)' 호출의 인자 개수가 다릅니다: 2개 필요, 3개 있음")},
       {inEntry(decls, "정수[2] 칸. 3을 칸에 담다."), ""},
       {inEntry(decls + "[정수 값을 정수 참조 곳에 넣]는 { }\n", "정수[2] 칸. 3을 칸에 넣다."),
-       errorLine(4, 32, "동사 '넣다'에 해당하는 함수가 여럿입니다 (찾은 이름: 넣기, 넣) — 괄호 호출로 하나를 고르세요")},
+       errorLine(4, 32,
+                 "동사 '넣다'에 해당하는 함수가 여럿입니다 (찾은 이름: 넣기, 넣) — 괄호 호출로 "
+                 "하나를 고르세요")},
   });
-  ASSERT_EQ(checkSource(inEntry(decls, "실수[2] 칸. 1.5를 칸에 넣다. 넣기(칸 에, 2.5 를). 칸에 3.5를 담다.")), "");
-  EXPECT_EQ(programLines(callIndex()),
-            (std::vector<std::string>{
-                "정의 t.sop:3:1 시작하기",
-                "호출 t.sop:3:34 동사 넣 -> 넣기",
-                "정의 t.sop:1:1 넣기(실수)",
-                "호출 t.sop:3:40 이름 넣기 -> 넣기",
-                "호출 t.sop:3:62 동사 담 -> 목록_담기",
-                "정의 t.sop:2:1 목록_담기(실수)",
-            }));
+  ASSERT_EQ(checkSource(inEntry(
+                decls, "실수[2] 칸. 1.5를 칸에 넣다. 넣기(칸 에, 2.5 를). 칸에 3.5를 담다.")),
+            "");
+  EXPECT_EQ(programLines(callIndex()), (std::vector<std::string>{
+                                           "정의 t.sop:3:1 시작하기",
+                                           "호출 t.sop:3:34 동사 넣 -> 넣기",
+                                           "정의 t.sop:1:1 넣기(실수)",
+                                           "호출 t.sop:3:40 이름 넣기 -> 넣기",
+                                           "호출 t.sop:3:62 동사 담 -> 목록_담기",
+                                           "정의 t.sop:2:1 목록_담기(실수)",
+                                       }));
   // The sentence resolves to the instance, and the converted arguments are in parameter order.
   NodeId verb = kNoNode;
   for (NodeId i{nodeCount() - 1}; i >= 0 && verb == kNoNode; --i) {
@@ -299,8 +325,10 @@ TEST(GenericFunctions, SwapRiskOnPlainCallsOfInstances) {
   expectCases({
       {inEntry(decls, "정수 참조 p = 0. 정수 참조 참조 q = &p. 넣기(p, q)."), ""},
       {inEntry("[T a와 T b를 짝(T)]는 { }\n", "짝(1, 2)."),
-       errorLine(2, 18, "'짝(정수)' 호출에서 두 인자를 바꿔 써도 컴파일됩니다: 'a'(와/과), 'b'(을/를) — 둘 중 "
-                        "하나에 역할 조사를 붙여 구별하세요")},
+       errorLine(
+           2, 18,
+           "'짝(정수)' 호출에서 두 인자를 바꿔 써도 컴파일됩니다: 'a'(와/과), 'b'(을/를) — 둘 중 "
+           "하나에 역할 조사를 붙여 구별하세요")},
       {inEntry("[T a와 T b를 짝(T)]는 { }\n", "짝(1 와, 2)."), ""},
       {inEntry("[T a와 T b를 짝(T)]는 { }\n", "1과 2를 짝하다."), ""},
   });
@@ -342,11 +370,12 @@ void expectSameTree(NodeId original, NodeId copy) {
 }
 
 TEST(GenericFunctions, CloneTreeCopiesEverythingButTheAnnotations) {
-  ASSERT_EQ(checkSource("[T a와 T[3] b를 ... 섞기(T)]는 -> T 결과 { 정적 정수 합 = 0. T c = a + b[1]. "
-                        "a > 0 이면 { 쓰기(\"x{a}\"). } 아니면 { 반환 오류(1). } "
-                        "반복 (정수 i = 0 : i < 3 : i += 1) { c -= (i로 T). } c를 b에 넣다. 반환 c. }\n"
-                        "[시작하기]는 -> 정수 { 반환 0. }"),
-            "");
+  ASSERT_EQ(
+      checkSource("[T a와 T[3] b를 ... 섞기(T)]는 -> T 결과 { 정적 정수 합 = 0. T c = a + b[1]. "
+                  "a > 0 이면 { 쓰기(\"x{a}\"). } 아니면 { 반환 오류(1). } "
+                  "반복 (정수 i = 0 : i < 3 : i += 1) { c -= (i로 T). } c를 b에 넣다. 반환 c. }\n"
+                  "[시작하기]는 -> 정수 { 반환 0. }"),
+      "");
   NodeId decl = genericFunctionDecl("섞기");
   ASSERT_NE(decl, kNoNode);
   NodeId copy = cloneTree(decl);

@@ -90,20 +90,25 @@ TEST(GenericStructs, Errors) {
        errorLine(2, 1, "타입 인자는 '공허'일 수 없습니다")},
       {std::string(kPair) + "쌍 전역.\n" + entry,
        errorLine(2, 1, "제네릭 묶음에는 타입 인자가 필요합니다: '쌍(...)'")},
-      {"묶음 점은 정수 x.\n점(정수) 전역.\n" + entry, errorLine(2, 1, "제네릭 묶음이 아닙니다: '점'")},
+      {"묶음 점은 정수 x.\n점(정수) 전역.\n" + entry,
+       errorLine(2, 1, "제네릭 묶음이 아닙니다: '점'")},
       // Containing the instance itself by value: it is not laid out yet.
       {"묶음 사슬(T)는 T 값, 사슬(T) 다음.\n사슬(정수) 전역.\n" + entry,
        errorLine(1, 1, "필드 '다음'의 타입이 올바르지 않습니다")},
       // By value through another instance: 상자(사슬(정수)) holds the incomplete 사슬(정수).
       {"묶음 상자(T)는 T 값.\n묶음 사슬(T)는 T 키, 상자(사슬(T)) 다음.\n사슬(정수) 전역.\n" + entry,
        errorLine(1, 1, "필드 '값'의 타입이 올바르지 않습니다")},
-      {"묶음 상자(T)는 T 값.\n묶음 사슬(T)는 T 키, 상자(사슬(T) 참조) 다음.\n사슬(정수) 전역.\n" + entry, ""},
+      {"묶음 상자(T)는 T 값.\n묶음 사슬(T)는 T 키, 상자(사슬(T) 참조) 다음.\n사슬(정수) 전역.\n" +
+           entry,
+       ""},
       {"묶음 상자(T)는 공허 값.\n상자(정수) 전역.\n" + entry,
        errorLine(1, 1, "필드 '값'의 타입이 올바르지 않습니다")},
       {"묶음 상자(T)는 T 값.\n묶음 상자(U)는 U 값.\n" + entry,
        errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
-      {"묶음 상자(T)는 T 값.\n묶음 상자는 정수 x.\n" + entry, errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
-      {"묶음 상자(T)는 T 값.\n별칭 상자는 정수.\n" + entry, errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"묶음 상자(T)는 T 값.\n묶음 상자는 정수 x.\n" + entry,
+       errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
+      {"묶음 상자(T)는 T 값.\n별칭 상자는 정수.\n" + entry,
+       errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
       {"[T 값을 상자(T)]는 { }\n묶음 상자(U)는 U 값.\n" + entry,
        errorLine(2, 1, "'상자'은(는) 이미 선언되었습니다")},
       {"[T 값을 보기(T)]는 { }\n나열 색은 { 빨강, 보기 }\n" + entry,
@@ -125,8 +130,9 @@ TEST(GenericStructs, SixteenTypeParametersAtMost) {
   std::string entry = "[시작하기]는 -> 정수 { 반환 0. }\n";
   EXPECT_EQ(checkSource("묶음 큰(" + params + ")는 A16 끝.\n큰(" + args + ") 전역.\n" + entry), "");
   EXPECT_EQ(typeName(typeOfVariable("전역")).size(), std::string("큰()").size() + args.size());
-  EXPECT_EQ(checkSource("묶음 큰(" + params + ", A17)는 A17 끝.\n큰(" + args + ", 정수) 전역.\n" + entry),
-            "t.sop:0:0: 오류: 타입 매개변수는 16개까지입니다\n");
+  EXPECT_EQ(
+      checkSource("묶음 큰(" + params + ", A17)는 A17 끝.\n큰(" + args + ", 정수) 전역.\n" + entry),
+      "t.sop:0:0: 오류: 타입 매개변수는 16개까지입니다\n");
 }
 
 TEST(GenericStructs, RunawayNestingIsAnError) {

@@ -14,7 +14,8 @@ TEST(Statements, Errors) {
       {inF("반환."), "t.sop:2:20: 오류: 'f'은(는) '정수' 값을 반환해야 합니다\n"},
       {inF("반환.", "-> 공허 결과 "), ""},
       {inF("반환 1.", ""), "t.sop:2:14: 오류: 'f'은(는) 반환값이 없는 함수입니다\n"},
-      {inF("반환 1.5."), "t.sop:2:23: 오류: 반환: '실수' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입\n"},
+      {inF("반환 1.5."),
+       "t.sop:2:23: 오류: 반환: '실수' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입\n"},
       {inF("탈출. 반환 1."), "t.sop:2:20: 오류: '탈출'은 반복문·갈래문 안에서만 쓸 수 있습니다\n"},
       {inF("계속. 반환 1."), "t.sop:2:20: 오류: '계속'은 반복문 안에서만 쓸 수 있습니다\n"},
       {inF("갈래 (x) { 경우 1: { 계속. } } 반환 1."),
@@ -25,15 +26,18 @@ TEST(Statements, Errors) {
        "t.sop:2:42: 오류: '경우 1'이(가) 중복됩니다\n"},
       {inF("정수 y = 2. 갈래 (x) { 경우 y: { } } 반환 1."),
        "t.sop:2:42: 오류: 전역 변수의 초기화식은 상수여야 합니다\n"},
-      {"나열 색은 { 빨강, 파랑 }\n[정수 x를 f]는 { 갈래 (x) { 경우 빨강: { } 경우 파랑 + 1: { } 기본: { } } }\n"
+      {"나열 색은 { 빨강, 파랑 }\n[정수 x를 f]는 { 갈래 (x) { 경우 빨강: { } 경우 파랑 + 1: { } "
+       "기본: { } } }\n"
        "[시작하기]는 { }",
        ""},
       {inF("실수 d = 1. 갈래 (d) { } 반환 1."),
        "t.sop:2:30: 오류: 갈래문의 대상은 정수여야 합니다 (현재 '실수')\n"},
       {inF("실수 d = 1. d이면 { } 반환 1."),
        "t.sop:2:30: 오류: 조건은 정수·참거짓·참조여야 합니다 (현재 '실수')\n"},
-      {inF("점 p. p이면 { } 반환 1."), "t.sop:2:25: 오류: 조건은 정수·참거짓·참조여야 합니다 (현재 '점')\n"},
-      {inF("x. 반환 1."), "t.sop:2:20: 오류: 문장이 아닙니다 — 'x'(으)로 시작해서 'x'(으)로 끝납니다\n"},
+      {inF("점 p. p이면 { } 반환 1."),
+       "t.sop:2:25: 오류: 조건은 정수·참거짓·참조여야 합니다 (현재 '점')\n"},
+      {inF("x. 반환 1."),
+       "t.sop:2:20: 오류: 문장이 아닙니다 — 'x'(으)로 시작해서 'x'(으)로 끝납니다\n"},
       {inF("(x + 1). 반환 1."), "t.sop:2:20: 오류: 호출이 아닌 식은 문장이 될 수 없습니다\n"},
       {inF("반복 (정수 i = 0 : i < 3 : i += 1) { } i = 1. 반환 1."),
        "t.sop:2:55: 오류: 선언되지 않은 이름입니다: 'i'\n"},
@@ -46,7 +50,9 @@ TEST(Statements, Errors) {
 
 TEST(Statements, Assignments) {
   const char* locals = "정수 참조 p = 없음. 실수 d = 1. 점 pt. 상수 정수 c = 1. 정수[2] arr. ";
-  auto program = [&](const std::string& stmt) { return inF(std::string(locals) + stmt + " 반환 1."); };
+  auto program = [&](const std::string& stmt) {
+    return inF(std::string(locals) + stmt + " 반환 1.");
+  };
   struct Case {
     const char* stmt;
     const char* message;  // "" when accepted
@@ -78,7 +84,8 @@ TEST(Statements, Assignments) {
     std::string got = checkSource(program(c.stmt));
     std::string::size_type at = got.find(": 오류: ");
     std::string message = at == std::string::npos ? got : got.substr(at + 10, got.size() - at - 11);
-    if (message != c.message) ADD_FAILURE() << c.stmt << "\n   got: " << got << "\n  want: " << c.message;
+    if (message != c.message)
+      ADD_FAILURE() << c.stmt << "\n   got: " << got << "\n  want: " << c.message;
   }
 }
 

@@ -47,7 +47,7 @@ std::pair<int64_t, int64_t> divmod(int64_t x, int64_t d, const Width& w) {
 
 TEST_F(DivideRun, EveryDivisorClassMatchesTheDivideInstruction) {
   const Width widths[] = {
-      {kInteger, 64, true},        {kMidInteger, 32, true},  {kShortInteger, 16, true},
+      {kInteger, 64, true},        {kMidInteger, 32, true},       {kShortInteger, 16, true},
       {kSmallInteger, 8, true},    {kUnsignedInteger, 64, false}, {kUnsignedMid, 32, false},
       {kUnsignedShort, 16, false}, {kUnsignedSmall, 8, false},
   };
@@ -103,7 +103,8 @@ TEST_F(DivideRun, EveryDivisorClassMatchesTheDivideInstruction) {
         Temp remainder = emitBinary(w.type, rem, a, emitConst(w.type, d));
         for (auto [value, expected, what] :
              {std::tuple{quotient, q, "/"}, std::tuple{remainder, r, "%"},
-              std::tuple{byInstruction, q, "/ (div)"}, std::tuple{remByInstruction, r, "% (div)"}}) {
+              std::tuple{byInstruction, q, "/ (div)"},
+              std::tuple{remByInstruction, r, "% (div)"}}) {
           check(value, expected);
           names.push_back(std::to_string(x) + " " + what + " " + std::to_string(d));
         }
@@ -116,7 +117,8 @@ TEST_F(DivideRun, EveryDivisorClassMatchesTheDivideInstruction) {
     if (result.exitCode != 0) {
       std::string which;
       for (size_t i = result.exitCode - 1; i < names.size(); i += 256) which += names[i] + "; ";
-      ADD_FAILURE() << "check " << result.exitCode << " (mod 256) failed: " << which << result.output;
+      ADD_FAILURE() << "check " << result.exitCode << " (mod 256) failed: " << which
+                    << result.output;
     }
     resetCompilerState();
   }

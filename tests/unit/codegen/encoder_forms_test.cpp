@@ -323,9 +323,8 @@ TEST(EncoderForms, LlvmDisassemblesEveryFormAsItsInstruction) {
     }
   }
   std::string output;
-  ASSERT_TRUE(runCommand(mc + " -disassemble -triple=x86_64 -output-asm-variant=1 " + input +
-                             " 2>&1",
-                         output))
+  ASSERT_TRUE(runCommand(
+      mc + " -disassemble -triple=x86_64 -output-asm-variant=1 " + input + " 2>&1", output))
       << output;
   std::remove(input.c_str());
   std::vector<std::string> lines;

@@ -133,8 +133,10 @@ TEST_F(Run, FloatBranchesFollowTheComparisonsValueWithNaN) {
           emitBranch(emitCompare(name, a, b, kReal), yes, no);
           for (bool first : {trueFollows, !trueFollows}) {
             emitLabel(first ? yes : no);
-            if (first != expected) emitReturn(c(checks_));
-            else emitJump(done);
+            if (first != expected)
+              emitReturn(c(checks_));
+            else
+              emitJump(done);
           }
           emitLabel(done);
         }
@@ -154,7 +156,8 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
   emitReturn(sum);
   end();
   // 섞기(a, b, c, d, e, f) = a*b + c*d + e + f with ints and floats in alternating positions.
-  TypeId mixType = functionType({kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal, false);
+  TypeId mixType =
+      functionType({kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal, false);
   begin("섞기", {kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal);
   Temp ab = bin("fmul", emitConvert(kReal, "sitofp", param(0)), param(1));
   Temp cd = bin("fmul", emitConvert(kReal, "sitofp", param(2)), param(3));
@@ -197,9 +200,9 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
 
   beginProgram();
   expectEq(call("여섯", {c(1), c(2), c(3), c(4), c(5), c(6)}, kInteger), 91);
-  expectFloatEq(call("섞기", {c(2), real(1.5), c(3), real(0.25), real(10), single(0.5f)}, kReal,
-                    mixType),
-                14.25);
+  expectFloatEq(
+      call("섞기", {c(2), real(1.5), c(3), real(0.25), real(10), single(0.5f)}, kReal, mixType),
+      14.25);
   expectEq(call("피보", {c(20)}, kInteger), 6765);
   TypeId sumType = functionType({kInteger}, kInteger, true);
   expectEq(call("합", {c(5), c(10), c(20), c(30), c(40), c(50)}, kInteger, sumType), 150);
@@ -215,7 +218,8 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
   Temp total = c(0);
   for (int k = 9; k >= 0; k--) total = bin("add", total, bin("mul", values[k], c(k + 1)));
   // sum of (k+1) * fib(k+1) for k+1 = 1..10
-  expectEq(total, 1 * 1 + 2 * 1 + 3 * 2 + 4 * 3 + 5 * 5 + 6 * 8 + 7 * 13 + 8 * 21 + 9 * 34 + 10 * 55);
+  expectEq(total,
+           1 * 1 + 2 * 1 + 3 * 2 + 4 * 3 + 5 * 5 + 6 * 8 + 7 * 13 + 8 * 21 + 9 * 34 + 10 * 55);
   finishChecks();
   RunResult r = buildAndRun();
   EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
@@ -225,9 +229,11 @@ TEST_F(Run, FloatsAndConversions) {
   beginProgram();
   // Unsigned to float: the direct path and the halving path.
   expectFloatEq(emitConvert(kReal, "uitofp", c(1, kUnsignedInteger)), 1.0);
-  expectFloatEq(emitConvert(kReal, "uitofp", c(INT64_MIN, kUnsignedInteger)), 9223372036854775808.0);
+  expectFloatEq(emitConvert(kReal, "uitofp", c(INT64_MIN, kUnsignedInteger)),
+                9223372036854775808.0);
   expectFloatEq(emitConvert(kReal, "uitofp", c(-1, kUnsignedInteger)), 18446744073709551616.0);
-  expectFloatEq(emitConvert(kShortReal, "uitofp", c(INT64_MIN, kUnsignedInteger)), 9223372036854775808.0);
+  expectFloatEq(emitConvert(kShortReal, "uitofp", c(INT64_MIN, kUnsignedInteger)),
+                9223372036854775808.0);
   expectFloatEq(emitConvert(kReal, "sitofp", c(-3)), -3.0);
   expectEq(emitConvert(kInteger, "fptosi", real(-2.75)), -2);
   expectEq(emitConvert(kMidInteger, "fptosi", single(7.9f)), 7);
@@ -300,7 +306,8 @@ TEST_F(Run, MemoryGlobalsAndCopies) {
   expectEq(last, 48);
   // Element sizes the SIB byte cannot scale.
   Temp seven = loadLocal(i);  // 17
-  Temp third = emitElementAddress(intRef, emitLocalAddress(intRef, b), bin("sub", seven, c(15)), 24);
+  Temp third =
+      emitElementAddress(intRef, emitLocalAddress(intRef, b), bin("sub", seven, c(15)), 24);
   expectEq(emitLoad(kInteger, third), 18);  // element 6 of 8 bytes = byte 48
   // 13 bytes over a zeroed array: words 0 and 1 change only in the low 5 bytes of word 1.
   SymbolId z = local("z", words);
@@ -312,7 +319,8 @@ TEST_F(Run, MemoryGlobalsAndCopies) {
            static_cast<int64_t>(0xFFFFFF0000000003ull));
   // Narrow stores and loads.
   SymbolId small = local("작은", kSmallInteger);
-  emitStore(emitLocalAddress(referenceTo(kSmallInteger), small), c(200, kSmallInteger), kSmallInteger);
+  emitStore(emitLocalAddress(referenceTo(kSmallInteger), small), c(200, kSmallInteger),
+            kSmallInteger);
   emitCall(kNoTemp, "GetTickCount64", kNoTemp, true, kNoType,
            {emitLocalAddress(referenceTo(kSmallInteger), small)});  // keeps it in memory
   expectEq(emitLoad(kSmallInteger, emitLocalAddress(referenceTo(kSmallInteger), small)), -56);
@@ -337,10 +345,12 @@ TEST_F(Run, CommandLineArguments) {
   Temp out = newTemp(kVoidRef);
   emitCall(out, "GetStdHandle", kNoTemp, true, kNoType, {c(-11, kUnsignedMid)});
   SymbolId written = local("written", kMidInteger);
-  emitCall(kNoTemp, "WriteFile", kNoTemp, true, kNoType,
-           {out, second, length, emitLocalAddress(referenceTo(kMidInteger), written), c(0, kVoidRef)});
+  emitCall(
+      kNoTemp, "WriteFile", kNoTemp, true, kNoType,
+      {out, second, length, emitLocalAddress(referenceTo(kMidInteger), written), c(0, kVoidRef)});
   Temp argc = param(0);
-  Temp beyond = emitLoad(kString, emitElementAddress(argvType, argv, emitConvert(kInteger, "sext", argc), 8));
+  Temp beyond =
+      emitLoad(kString, emitElementAddress(argvType, argv, emitConvert(kInteger, "sext", argc), 8));
   const char* fine = newLabel("좋음");
   const char* wrong = newLabel("나쁨");
   emitBranch(emitCompare("eq", beyond, c(0, kString), kString), fine, wrong);

@@ -35,10 +35,10 @@ TEST_F(Frame, PrologueAndEpilogueBytes) {
   int64_t from = codeLength();
   compile(empty);
   EXPECT_EQ(bytes(from, codeLength()),
-            (std::vector<uint8_t>{0x55, 0x48, 0x89, 0xE5,                 // push rbp; mov rbp, rsp
-                                  0x48, 0x83, 0xEC, 0x20,                    // sub rsp, 32
-                                  0xB8, 0x00, 0x00, 0x00, 0x00,              // mov eax, 0
-                                  0x48, 0x89, 0xEC, 0x5D, 0xC3}));          // mov rsp, rbp; pop; ret
+            (std::vector<uint8_t>{0x55, 0x48, 0x89, 0xE5,           // push rbp; mov rbp, rsp
+                                  0x48, 0x83, 0xEC, 0x20,           // sub rsp, 32
+                                  0xB8, 0x00, 0x00, 0x00, 0x00,     // mov eax, 0
+                                  0x48, 0x89, 0xEC, 0x5D, 0xC3}));  // mov rsp, rbp; pop; ret
 
   // An integer and a float both alive across a call: rbx and xmm6 are saved.
   int64_t f = begin("저장바이트", {});
@@ -56,12 +56,13 @@ TEST_F(Frame, PrologueAndEpilogueBytes) {
   ASSERT_EQ(codegenState.savedXmmCount, 1);
   uint32_t n = static_cast<uint32_t>(codegenState.frameSize - 8);
   ASSERT_LE(n, 127u);  // a one-byte immediate
-  std::vector<uint8_t> prologue{0x55, 0x48, 0x89, 0xE5, 0x53,  // push rbp; mov rbp, rsp; push rbx
+  std::vector<uint8_t> prologue{0x55, 0x48, 0x89, 0xE5,
+                                0x53,  // push rbp; mov rbp, rsp; push rbx
                                 0x48, 0x83, 0xEC, static_cast<uint8_t>(n),  // sub rsp, frame - 8
                                 0x0F, 0x11, 0x75, 0xE8};                    // movups [rbp-24], xmm6
-  std::vector<uint8_t> epilogue{0x0F, 0x10, 0x75, 0xE8,  // movups xmm6, [rbp-24]
-                                0x48, 0x8D, 0x65, 0xF8,  // lea rsp, [rbp-8]
-                                0x5B, 0x5D, 0xC3};       // pop rbx; pop rbp; ret
+  std::vector<uint8_t> epilogue{0x0F, 0x10, 0x75, 0xE8,                     // movups xmm6, [rbp-24]
+                                0x48, 0x8D, 0x65, 0xF8,                     // lea rsp, [rbp-8]
+                                0x5B, 0x5D, 0xC3};                          // pop rbx; pop rbp; ret
   ASSERT_GT(to - from, static_cast<int64_t>(prologue.size() + epilogue.size()));
   EXPECT_EQ(bytes(from, from + static_cast<int64_t>(prologue.size())), prologue);
   EXPECT_EQ(bytes(to - static_cast<int64_t>(epilogue.size()), to), epilogue);
@@ -164,8 +165,7 @@ TEST_F(Frame, EveryReturnRepeatsTheEpilogue) {
        at = code.find("pop rbp\nret\n", at + 1))
     epilogues++;
   EXPECT_EQ(epilogues, 3u) << code;
-  EXPECT_NE(code.find("movaps xmm0, xmm5\nmov rsp, rbp\n"), std::string::npos)
-      << code;
+  EXPECT_NE(code.find("movaps xmm0, xmm5\nmov rsp, rbp\n"), std::string::npos) << code;
 }
 
 // Control never runs off the end of a function, even one whose list lacks the final 반환.
@@ -193,8 +193,10 @@ TEST_F(Program, StubComesFirstAndPassesArguments) {
   bool truncated = false, zeroExtended = false;
   for (const IrInstr& in : stub.instrs) {
     if (in.op != IrOp::변환) continue;
-    if (std::strcmp(in.name, "trunc") == 0 && stub.tempTypes[in.dest] == kMidInteger) truncated = true;
-    if (std::strcmp(in.name, "zext") == 0 && stub.tempTypes[in.dest] == kUnsignedMid) zeroExtended = true;
+    if (std::strcmp(in.name, "trunc") == 0 && stub.tempTypes[in.dest] == kMidInteger)
+      truncated = true;
+    if (std::strcmp(in.name, "zext") == 0 && stub.tempTypes[in.dest] == kUnsignedMid)
+      zeroExtended = true;
   }
   EXPECT_TRUE(truncated);
   EXPECT_TRUE(zeroExtended);

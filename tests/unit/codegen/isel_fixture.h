@@ -63,10 +63,11 @@ inline std::string disassemble(int64_t from, int64_t to) {
   std::string bin = dir / "code.bin", obj = dir / "code.o";
   std::ofstream(bin, std::ios::binary)
       .write(reinterpret_cast<const char*>(codeBuf.data + from), to - from);
-  std::string listing = runCommand(std::string(tools::llvmObjcopy) +
-                                   " -I binary -O elf64-x86-64 " + bin + " " + obj + " && " +
-                                   tools::llvmObjdump + " -D -z -j .data -M intel "
-                                   "--no-show-raw-insn " + obj);
+  std::string listing = runCommand(std::string(tools::llvmObjcopy) + " -I binary -O elf64-x86-64 " +
+                                   bin + " " + obj + " && " + tools::llvmObjdump +
+                                   " -D -z -j .data -M intel "
+                                   "--no-show-raw-insn " +
+                                   obj);
   std::string text;
   size_t pos = 0;
   bool inCode = false;
@@ -111,9 +112,7 @@ inline void patchKnownLabels() {
 
 class CodegenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetCompilerState();
-  }
+  void SetUp() override { resetCompilerState(); }
 
   SymbolId variable(const char* name, TypeId type, StorageClass storage) {
     SymbolId s = newSymbol(SymbolKind::Variable, name, type);

@@ -74,8 +74,7 @@ TEST_F(Isel, FloatCompareValue) {
   emitReturn(emitConvert(kInteger, "zext", c));
   end();
   std::string code = generate(f);
-  EXPECT_EQ(mnemonics(linesFrom(code, "ucomiss", 6)),
-            "ucomiss\nsete\nsetnp\nmovzx\nmovzx\nand\n")
+  EXPECT_EQ(mnemonics(linesFrom(code, "ucomiss", 6)), "ucomiss\nsete\nsetnp\nmovzx\nmovzx\nand\n")
       << code;
 }
 
@@ -359,7 +358,7 @@ TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
   emitReturn(loadLocal(i));
   end();
   std::string code = generate(f);
-  EXPECT_NE(code.find("cmp r11, r10\njge"), std::string::npos) << code;            // entry
+  EXPECT_NE(code.find("cmp r11, r10\njge"), std::string::npos) << code;             // entry
   EXPECT_NE(code.find("add r11, 1\ncmp r11, r10\njl"), std::string::npos) << code;  // bottom
   EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
 }
@@ -379,7 +378,8 @@ TEST_F(CallArguments, ComputedInTheirRegister) {
   int64_t f = begin("인자", {kInteger}, kInteger);
   Temp r = newTemp(kInteger);
   Temp a = param(0);
-  emitCall(r, "인자", kNoTemp, false, kNoType, {emitBinary(kInteger, "sub", a, emitConst(kInteger, 1))});
+  emitCall(r, "인자", kNoTemp, false, kNoType,
+           {emitBinary(kInteger, "sub", a, emitConst(kInteger, 1))});
   emitReturn(r);
   end();
   std::string code = generate(f);

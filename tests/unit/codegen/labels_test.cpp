@@ -33,14 +33,14 @@ class Labels : public testing::Test {
 };
 
 TEST_F(Labels, ForwardBackwardAndNextInstruction) {
-  defineLabel("top");     // 0
+  defineLabel("top");        // 0
   movRegImm(rax, 1, false);  // 0..4
-  jmpLabel("next");       // E9 at 5, field 6..9
-  defineLabel("next");    // 10
-  jccLabel("ne", "top");  // 0F 85 at 10, field 12..15
-  callLabel("later");     // E8 at 16, field 17..20
-  ret();                  // 21
-  defineLabel("later");   // 22
+  jmpLabel("next");          // E9 at 5, field 6..9
+  defineLabel("next");       // 10
+  jccLabel("ne", "top");     // 0F 85 at 10, field 12..15
+  callLabel("later");        // E8 at 16, field 17..20
+  ret();                     // 21
+  defineLabel("later");      // 22
   ret();
 
   ASSERT_EQ(labelFixups.size(), 3u);
@@ -52,25 +52,24 @@ TEST_F(Labels, ForwardBackwardAndNextInstruction) {
   EXPECT_TRUE(codeFixups.empty());
 
   resolveLabelFixups();
-  EXPECT_EQ(fieldAt(6), 0);          // a jump to the very next instruction stays E9 00000000
-  EXPECT_EQ(fieldAt(12), 0 - 16);    // back to 0 from the end of the jcc
+  EXPECT_EQ(fieldAt(6), 0);        // a jump to the very next instruction stays E9 00000000
+  EXPECT_EQ(fieldAt(12), 0 - 16);  // back to 0 from the end of the jcc
   EXPECT_EQ(fieldAt(17), 22 - 21);
   EXPECT_EQ(labelOffset("later"), 22);
   EXPECT_EQ(labelOffset("never"), -1);
 }
 
 TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
-  movRegImm(rcx, 42, false);                  // 5 bytes
-  callImport("ExitProcess");                  // FF 15 at 5, field 7
-  leaRip(rdx, FixupString, nullptr, 3);       // 48 8D 15 at 11, field 14
-  loadRip(r8, FixupGlobal, "전역", 0);         // 4C 8B 05 at 18, field 21
-  callSwapSlot("더하기");                      // field 27
-  leaRip(rax, FixupFunction, "빼기", 0);       // field 34
-  leaRip(rax, FixupLabel, "나누기", 0);        // a function label goes to labelFixups
+  movRegImm(rcx, 42, false);              // 5 bytes
+  callImport("ExitProcess");              // FF 15 at 5, field 7
+  leaRip(rdx, FixupString, nullptr, 3);   // 48 8D 15 at 11, field 14
+  loadRip(r8, FixupGlobal, "전역", 0);    // 4C 8B 05 at 18, field 21
+  callSwapSlot("더하기");                 // field 27
+  leaRip(rax, FixupFunction, "빼기", 0);  // field 34
+  leaRip(rax, FixupLabel, "나누기", 0);   // a function label goes to labelFixups
 
   ASSERT_EQ(codeFixups.size(), 5u);
-  const FixupKind kinds[] = {FixupImport, FixupString, FixupGlobal, FixupSwapSlot,
-                             FixupFunction};
+  const FixupKind kinds[] = {FixupImport, FixupString, FixupGlobal, FixupSwapSlot, FixupFunction};
   const int64_t positions[] = {7, 14, 21, 27, 34};
   for (size_t i = 0; i < 5; i++) {
     EXPECT_EQ(codeFixups[i].kind, kinds[i]) << i;
@@ -89,21 +88,21 @@ TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
 // sized and patched when the function ends, the names are forgotten when the next one begins,
 // and only the function labels stay for the calls between functions.
 TEST_F(Labels, LocalLabelsEndWithTheirFunction) {
-  defineLabel("첫째");          // 0
-  jccLabel("e", ".첫째.끝1");   // 0F 84 at 0, short later: 74 at 0
-  callLabel("둘째");            // E8 at 6, field 7; later at 2, field 3
-  defineLabel(".첫째.끝1");     // 11, later 7
+  defineLabel("첫째");         // 0
+  jccLabel("e", ".첫째.끝1");  // 0F 84 at 0, short later: 74 at 0
+  callLabel("둘째");           // E8 at 6, field 7; later at 2, field 3
+  defineLabel(".첫째.끝1");    // 11, later 7
   ret();
   EXPECT_EQ(labelOffset(".첫째.끝1"), 11);  // long until the function ends
-  EXPECT_EQ(labelFixups.size(), 1u);         // only the call
-  defineLabel("둘째");          // the first function ends here, 4 bytes shorter
+  EXPECT_EQ(labelFixups.size(), 1u);        // only the call
+  defineLabel("둘째");                      // the first function ends here, 4 bytes shorter
   EXPECT_EQ(labelOffset("둘째"), 8);
   EXPECT_EQ(codeBuf.data[0], 0x74);
   EXPECT_EQ(codeBuf.data[1], 7 - 2);
   EXPECT_EQ(labelFixups[0].position, 3);
   EXPECT_EQ(labelOffset(".첫째.끝1"), -1);
-  defineLabel(".첫째.끝1");     // the same name again is a new label of this function
-  jmpLabel(".첫째.끝1");        // EB FE at 8
+  defineLabel(".첫째.끝1");  // the same name again is a new label of this function
+  jmpLabel(".첫째.끝1");     // EB FE at 8
   resolveLabelFixups();
   EXPECT_EQ(codeLength(), 10);
   EXPECT_EQ(codeBuf.data[8], 0xEB);
@@ -162,12 +161,12 @@ TEST_F(Labels, JumpSizesAtTheLimitsOfOneByte) {
 // reference to a local label is patched after the move.
 TEST_F(Labels, SizingRepeatsAndMovesWhatWasRecorded) {
   defineLabel("f");
-  jmpLabel(".f.멀리");         // 0: reaches only once the jne is short
+  jmpLabel(".f.멀리");          // 0: reaches only once the jne is short
   jccLabel("ne", ".f.가까이");  // 5
   defineLabel(".f.가까이");     // 11
   filler(124);
-  defineLabel(".f.멀리");       // 135
-  callImport("Sleep");          // FF 15 at 135, field 137
+  defineLabel(".f.멀리");                   // 135
+  callImport("Sleep");                      // FF 15 at 135, field 137
   leaRip(rax, FixupLabel, ".f.가까이", 0);  // 48 8D 05 at 141, field 144
   finishFunctionLabels();
   EXPECT_EQ(codeBuf.data[0], 0xEB);
@@ -197,34 +196,44 @@ TEST_F(Labels, ResetStartsOver) {
 }
 
 TEST_F(Labels, InternalErrors) {
-  expectFatal([] {
-    defineLabel("더하기");
-    ret();
-    defineLabel("더하기");
-  }, 2, "내부 오류: 중복 라벨: 더하기\n");
+  expectFatal(
+      [] {
+        defineLabel("더하기");
+        ret();
+        defineLabel("더하기");
+      },
+      2, "내부 오류: 중복 라벨: 더하기\n");
   resetEncoder();
-  expectFatal([] {
-    defineLabel(".f.끝1");
-    jmpLabel(".f.끝1");
-    jmpLabel(".f.끝3");
-    resolveLabelFixups();
-  }, 2, "내부 오류: 라벨 없음: .f.끝3\n");
+  expectFatal(
+      [] {
+        defineLabel(".f.끝1");
+        jmpLabel(".f.끝1");
+        jmpLabel(".f.끝3");
+        resolveLabelFixups();
+      },
+      2, "내부 오류: 라벨 없음: .f.끝3\n");
   resetEncoder();
-  expectFatal([] {
-    defineLabel(".f.끝1");
-    defineLabel(".f.끝1");
-  }, 2, "내부 오류: 중복 라벨: .f.끝1\n");
+  expectFatal(
+      [] {
+        defineLabel(".f.끝1");
+        defineLabel(".f.끝1");
+      },
+      2, "내부 오류: 중복 라벨: .f.끝1\n");
   resetEncoder();
-  expectFatal([] {  // a jump out of its function is a fault of the code generator
-    defineLabel("f");
-    jmpLabel(".f.끝1");
-    defineLabel("g");
-  }, 2, "내부 오류: 라벨 없음: .f.끝1\n");
+  expectFatal(
+      [] {  // a jump out of its function is a fault of the code generator
+        defineLabel("f");
+        jmpLabel(".f.끝1");
+        defineLabel("g");
+      },
+      2, "내부 오류: 라벨 없음: .f.끝1\n");
   resetEncoder();
-  expectFatal([] {
-    callLabel("없는함수");
-    resolveLabelFixups();
-  }, 2, "내부 오류: 라벨 없음: 없는함수\n");
+  expectFatal(
+      [] {
+        callLabel("없는함수");
+        resolveLabelFixups();
+      },
+      2, "내부 오류: 라벨 없음: 없는함수\n");
 }
 
 TEST_F(Labels, MalformedOperandsAreInternalErrors) {

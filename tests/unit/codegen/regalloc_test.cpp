@@ -75,7 +75,9 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
         SymbolId g = variable("g", arrayOf(kInteger, 4), StorageClass::Global);
         Temp base = emitGlobalAddress(referenceTo(kInteger), g);
         k = emitConst(kInteger, c.value);
-        emitReturn(emitBinary(kInteger, "add", x, emitLoad(kInteger, emitElementAddress(referenceTo(kInteger), base, k, 8))));
+        emitReturn(
+            emitBinary(kInteger, "add", x,
+                       emitLoad(kInteger, emitElementAddress(referenceTo(kInteger), base, k, 8))));
         break;
       }
       case Store: {
@@ -123,8 +125,7 @@ TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   code = generate(g);
   // The constant is operand a: it is made by its own instruction. The parameter is read in its
   // register, without a copy.
-  EXPECT_NE(code.find("mov r11d, 5\nmov rax, r11\nsub rax, r10\n"), std::string::npos)
-      << code;
+  EXPECT_NE(code.find("mov r11d, 5\nmov rax, r11\nsub rax, r10\n"), std::string::npos) << code;
 }
 
 // Which locals may live in a register.

@@ -42,7 +42,8 @@ class Records : public ::testing::Test {
 
 TEST_F(Records, PlaceCodeAndTheOneLineText) {
   // The emoji is one column but two UTF-16 units; the name after it spans three syllables.
-  DiagnosticRun run = check("자리.sop", "[시작하기]는 -> 정수 {\n\t문자열 s = \"😀\" + 없는값.\n  반환 0.\n}\n");
+  DiagnosticRun run =
+      check("자리.sop", "[시작하기]는 -> 정수 {\n\t문자열 s = \"😀\" + 없는값.\n  반환 0.\n}\n");
   ASSERT_EQ(run.diagnostics.size(), 1u);
   const Diagnostic& d = run.diagnostics[0];
   EXPECT_EQ(run.exitCode, 1);
@@ -85,12 +86,13 @@ constexpr const char* kFourFaults =
 TEST_F(Records, EveryFaultyDeclarationGivesOneRecord) {
   DiagnosticRun all = check("넷.sop", kFourFaults, {"--최대오류=100"});
   EXPECT_EQ(all.exitCode, 1);
-  EXPECT_EQ(messages(all), (std::vector<std::string>{
-                               "문자열을 '정수' 변수에 넣을 수 없습니다",
-                               "반환: '문자열' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입",
-                               "선언되지 않은 이름입니다: '없는것'",
-                               "'탈출'은 반복문·갈래문 안에서만 쓸 수 있습니다",
-                           }));
+  EXPECT_EQ(messages(all),
+            (std::vector<std::string>{
+                "문자열을 '정수' 변수에 넣을 수 없습니다",
+                "반환: '문자열' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입",
+                "선언되지 않은 이름입니다: '없는것'",
+                "'탈출'은 반복문·갈래문 안에서만 쓸 수 있습니다",
+            }));
   std::string lines;
   for (const Diagnostic& d : all.diagnostics) lines += oneLineText(d);
   EXPECT_EQ(all.standardError, lines);
@@ -106,17 +108,19 @@ TEST_F(Records, EveryFaultyDeclarationGivesOneRecord) {
 
 // A failed declaration's names stay known: their uses report nothing, wherever they are.
 TEST_F(Records, UsesOfAFailedDeclarationReportNothingMore) {
-  DiagnosticRun run = check("독.sop",
-                            "묶음 점은 정수 x, 공허 y.\n"
-                            "[점 참조 p를 그리기]는 { }\n"          // a type of the failed struct
-                            "[정수 n을 세기]는 { 점 q. }\n"        // a local of that type
-                            "[시작하기]는 -> 정수 {\n  0을 그리다.\n  반환 0.\n}\n"  // the failed function
-                            "[잴기]는 { 정수 z = \"셋\". }\n",     // an unrelated fault
-                            {"--최대오류=10"});
-  EXPECT_EQ(messages(run), (std::vector<std::string>{
-                               "필드 'y'의 타입이 올바르지 않습니다",
-                               "초기화: '문자열' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입",
-                           }));
+  DiagnosticRun run =
+      check("독.sop",
+            "묶음 점은 정수 x, 공허 y.\n"
+            "[점 참조 p를 그리기]는 { }\n"                           // a type of the failed struct
+            "[정수 n을 세기]는 { 점 q. }\n"                          // a local of that type
+            "[시작하기]는 -> 정수 {\n  0을 그리다.\n  반환 0.\n}\n"  // the failed function
+            "[잴기]는 { 정수 z = \"셋\". }\n",                       // an unrelated fault
+            {"--최대오류=10"});
+  EXPECT_EQ(messages(run),
+            (std::vector<std::string>{
+                "필드 'y'의 타입이 올바르지 않습니다",
+                "초기화: '문자열' 타입을 '정수'에 넣을 수 없습니다 — 호환되지 않는 타입",
+            }));
 }
 
 // The parser stops at a file's first error; the other files are still read, and the checker
@@ -139,7 +143,8 @@ TEST_F(Records, AnUnreadableFileKeepsItsLineAndGetsTheReasonAsAHint) {
   DiagnosticRun run = runForDiagnostics({"sopc", dir_ / "없는.sop", "--check"});
   ASSERT_EQ(run.diagnostics.size(), 1u);
   EXPECT_EQ(run.standardError, dir_ / "없는.sop:0:0: 오류: 파일을 열 수 없습니다\n");
-  EXPECT_EQ(run.diagnostics[0].hints, (std::vector<std::string>{"이유: No such file or directory"}));
+  EXPECT_EQ(run.diagnostics[0].hints,
+            (std::vector<std::string>{"이유: No such file or directory"}));
   EXPECT_EQ(run.diagnostics[0].code, "D0003");
 
   std::filesystem::create_directory(dir_ / "폴더.sop");

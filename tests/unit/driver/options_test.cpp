@@ -208,7 +208,8 @@ TEST(OptionLoop, VersionAndHelpPrintAndStopTheLoop) {
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(err, "");
   }
-  EXPECT_EQ(std::string(versionLine), std::string("sopc ") + kVersion + " (솝 2세대, 자체호스팅)\n");
+  EXPECT_EQ(std::string(versionLine),
+            std::string("sopc ") + kVersion + " (솝 2세대, 자체호스팅)\n");
   EXPECT_EQ(std::string(helpText).rfind(usageLine, 0), 0u);
 }
 

@@ -21,8 +21,14 @@ TEST(DirectoryOf, KeepsEverythingUpToTheLastSeparator) {
     const char* directory;
   };
   const Case cases[] = {
-      {"a.sop", ""},         {"d/a.sop", "d/"},   {"d\\a.sop", "d\\"},   {"x/y\\z", "x/y\\"},
-      {"x\\y/z.sop", "x\\y/"}, {"/a.sop", "/"},     {"dir/", "dir/"},      {"", ""},
+      {"a.sop", ""},
+      {"d/a.sop", "d/"},
+      {"d\\a.sop", "d\\"},
+      {"x/y\\z", "x/y\\"},
+      {"x\\y/z.sop", "x\\y/"},
+      {"/a.sop", "/"},
+      {"dir/", "dir/"},
+      {"", ""},
       {"한글/예제.sop", "한글/"},
   };
   for (const Case& c : cases) EXPECT_EQ(directoryOf(c.path), c.directory) << c.path;
@@ -30,7 +36,10 @@ TEST(DirectoryOf, KeepsEverythingUpToTheLastSeparator) {
 
 TEST(ReadWholeFile, ReturnsTheBytesUnchangedOrNone) {
   TempDir dir;
-  std::string bytes("\xEF\xBB\xBF" "a\r\nb\0c", 9);
+  std::string bytes(
+      "\xEF\xBB\xBF"
+      "a\r\nb\0c",
+      9);
   std::string path = dir.write("bytes.sop", bytes);
   EXPECT_EQ(readWholeFile(path), std::optional<std::string>(bytes));
   EXPECT_EQ(readWholeFile(dir.write("empty.sop", "")), std::optional<std::string>(""));
@@ -45,12 +54,16 @@ class RootVariable {
  public:
   explicit RootVariable(const std::string* value) {
     if (const char* old = std::getenv("SOP_ROOT")) saved_ = old;
-    if (value) setenv("SOP_ROOT", value->c_str(), 1);
-    else unsetenv("SOP_ROOT");
+    if (value)
+      setenv("SOP_ROOT", value->c_str(), 1);
+    else
+      unsetenv("SOP_ROOT");
   }
   ~RootVariable() {
-    if (saved_) setenv("SOP_ROOT", saved_->c_str(), 1);
-    else unsetenv("SOP_ROOT");
+    if (saved_)
+      setenv("SOP_ROOT", saved_->c_str(), 1);
+    else
+      unsetenv("SOP_ROOT");
   }
 
  private:
@@ -72,11 +85,9 @@ TEST(FindStdlibRoot, TakesSopRootOnlyWhenItHoldsTheLibrary) {
     std::string root;
   };
   const Case cases[] = {
-      {dir / "lib", dir / "lib/"},
-      {dir / "lib/", dir / "lib//"},  // "/" is appended even after a separator
-      {dir / "empty", ""},
-      {std::string(), ""},
-      {std::nullopt, ""},
+      {dir / "lib", dir / "lib/"}, {dir / "lib/", dir / "lib//"},  // "/" is appended even after a
+                                                                   // separator
+      {dir / "empty", ""},         {std::string(), ""},           {std::nullopt, ""},
   };
   for (const Case& c : cases) {
     RootVariable root(c.value ? &*c.value : nullptr);
@@ -150,8 +161,7 @@ TEST_F(Compilation, IncludedFilesComeBeforeTheirIncluders) {
   ASSERT_EQ(runCompiler({"sopc", main, "--check"}), 0);
   // A path is entered before its file is read, so the includer precedes what it includes.
   EXPECT_EQ(loadedFiles, (std::vector<std::string>{library(), main, a, b}));
-  EXPECT_EQ(declarationFiles(),
-            (std::vector<std::string>{library(), b, b, a, main}));
+  EXPECT_EQ(declarationFiles(), (std::vector<std::string>{library(), b, b, a, main}));
   EXPECT_EQ(currentPath, main);
 }
 
@@ -208,8 +218,9 @@ TEST_F(Compilation, ARunAfterAFailedOneGivesTheSameResultAsTheFirst) {
                            "묶음 점은 정수 x.\n[T a 같은값(T)]는 -> T { 반환 a. }\n"
                            "[정수 a와 정수 b를 더하기]는 -> 정수 { 반환 a + b. }\n"
                            "[쓰기해보기]는 { 정수 c = (1과 2를 더하다). 같은값(c). }\n");
-  std::string bad = write("bad.sop", "묶음 점은 정수 y.\n[T a 같은값(T)]는 -> T { 반환 a. }\n"
-                                     "[쓰기해보기]는 { 같은값(1). 정수 c = 없는것. }\n");
+  std::string bad = write("bad.sop",
+                          "묶음 점은 정수 y.\n[T a 같은값(T)]는 -> T { 반환 a. }\n"
+                          "[쓰기해보기]는 { 같은값(1). 정수 c = 없는것. }\n");
   auto calls = [&] {
     std::string out, err;
     captureOutput(&out, &err);
@@ -238,7 +249,8 @@ TEST_F(Compilation, FileErrorsNameThePathAndPosition) {
   // An include that names a missing file inside an included file names the included file.
   std::string outer = write("outer.sop", "포함 \"inner.sop\"\n");
   std::string inner = write("inner.sop", "\n\n포함 \"없음.sop\"\n");
-  EXPECT_EQ(compileFailing(outer).text, inner + ":3:1: 오류: 포함할 파일을 찾을 수 없습니다: 없음.sop\n");
+  EXPECT_EQ(compileFailing(outer).text,
+            inner + ":3:1: 오류: 포함할 파일을 찾을 수 없습니다: 없음.sop\n");
 }
 
 TEST_F(Compilation, AMissingLibraryIsReportedBeforeTheSourceFile) {

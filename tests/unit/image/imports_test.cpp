@@ -39,15 +39,15 @@ TEST_F(Imports, DllForFollowsTheFixedRules) {
     const char* dll;
   };
   const Case cases[] = {
-      {"ExitProcess", "kernel32.dll"},          // first of the list
+      {"ExitProcess", "kernel32.dll"},              // first of the list
       {"SetThreadStackGuarantee", "kernel32.dll"},  // last of the list
       {"Sleep", "kernel32.dll"},
       {"HeapReAlloc", "kernel32.dll"},
       {"CommandLineToArgvW", "shell32.dll"},
       {"printf", "msvcrt.dll"},
-      {"sleep", "msvcrt.dll"},                  // names are case-sensitive
+      {"sleep", "msvcrt.dll"},  // names are case-sensitive
       {"ExitProcessA", "msvcrt.dll"},
-      {"MessageBoxW", "msvcrt.dll"},            // no guessing beyond the list
+      {"MessageBoxW", "msvcrt.dll"},  // no guessing beyond the list
       {"", "msvcrt.dll"},
   };
   for (const Case& c : cases) EXPECT_STREQ(dllFor(c.name), c.dll) << c.name;
@@ -96,9 +96,16 @@ TEST_F(Imports, ExternalsFirstThenStubEachNameOnce) {
   ASSERT_EQ(c.dllTable.size(), 4u);
   const char* dlls[] = {"msvcrt.dll", "user32.dll", "kernel32.dll", "mykernel.dll"};
   for (size_t i = 0; i < 4; i++) EXPECT_STREQ(c.dllTable[i], dlls[i]);
-  const char* names[] = {"puts", "MessageBoxW", "HeapAlloc", "Sleep",
-                         "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW",
-                         "WideCharToMultiByte", "GetProcessHeap", "ExitProcess"};
+  const char* names[] = {"puts",
+                         "MessageBoxW",
+                         "HeapAlloc",
+                         "Sleep",
+                         "GetConsoleOutputCP",
+                         "SetConsoleOutputCP",
+                         "GetCommandLineW",
+                         "WideCharToMultiByte",
+                         "GetProcessHeap",
+                         "ExitProcess"};
   const int64_t dllOf[] = {0, 1, 2, 3, 2, 2, 2, 2, 2, 2};
   ASSERT_EQ(c.importNames.size(), std::size(names));
   for (size_t i = 0; i < std::size(names); i++) {

@@ -16,8 +16,8 @@
 #include "ir/ir.h"
 #include "lexer/diagnostics.h"
 #include "platform/fresh_start.h"
-#include "test_tools.h"
 #include "platform/settings.h"
+#include "test_tools.h"
 
 namespace sop {
 namespace {
@@ -102,8 +102,8 @@ TEST(PeRdata, TwoDllsWith28And1Imports) {
     EXPECT_EQ(u32(rdata, entry + 8), 0u);
     int64_t nameAt = layout.hintOffset + layout.dllNameOffsets[d];
     EXPECT_EQ(u32(rdata, entry + 12), rdataRva + nameAt);
-    EXPECT_EQ(text(rdata, nameAt, 13), d == 0 ? std::string("kernel32.dll\0", 13)
-                                              : std::string("shell32.dll\0", 12) + '\0');
+    EXPECT_EQ(text(rdata, nameAt, 13),
+              d == 0 ? std::string("kernel32.dll\0", 13) : std::string("shell32.dll\0", 12) + '\0');
     EXPECT_EQ(u32(rdata, entry + 16), rdataRva + layout.iatOffset + layout.dllTableOffsets[d]);
   }
   for (int64_t i = 0; i < 20; i++) EXPECT_EQ(rdata.data[layout.importDirOffset + 40 + i], 0);
@@ -269,8 +269,8 @@ TEST(PeImage, HeaderFields) {
   };
   for (int i = 0; i < 3; i++) {
     int64_t h = 0x148 + 40 * i;
-    EXPECT_EQ(text(file, h, 8), std::string(sections[i].name) +
-                                    std::string(8 - std::strlen(sections[i].name), '\0'));
+    EXPECT_EQ(text(file, h, 8),
+              std::string(sections[i].name) + std::string(8 - std::strlen(sections[i].name), '\0'));
     EXPECT_EQ(u32(file, h + 8), sections[i].length) << i;
     EXPECT_EQ(u32(file, h + 12), sections[i].rva) << i;
     EXPECT_EQ(u32(file, h + 16), sections[i].raw) << i;
@@ -299,10 +299,10 @@ TEST(PeImage, FixupsResolveToTheirTargets) {
            f.position + 4;
   };
   ASSERT_EQ(codeFixups.size(), 5u);
-  EXPECT_EQ(targetOf(codeFixups[0]), dataRva + 0);                 // g
+  EXPECT_EQ(targetOf(codeFixups[0]), dataRva + 0);  // g
   EXPECT_EQ(targetOf(codeFixups[1]), rdataRva + rdata.stringOffsets[1]);
-  EXPECT_EQ(targetOf(codeFixups[2]), dataRva + 8);                 // p
-  EXPECT_EQ(targetOf(codeFixups[3]), dataRva + 16);                // slot of 다섯
+  EXPECT_EQ(targetOf(codeFixups[2]), dataRva + 8);   // p
+  EXPECT_EQ(targetOf(codeFixups[3]), dataRva + 16);  // slot of 다섯
   EXPECT_EQ(targetOf(codeFixups[4]), rdataRva + rdata.importSlots[importIndex("ExitProcess")]);
   // .data holds absolute addresses.
   EXPECT_EQ(u64(dataBuf, 0), 20u);
@@ -346,7 +346,9 @@ TEST(PeImage, UnresolvableFixupsAreInternalErrors) {
       {[] { leaRip(rax, FixupGlobal, "없는전역", 0); }, "내부 오류: 전역 변수 없음: 없는전역\n"},
       {[] { callSwapSlot("f"); }, "내부 오류: 교체 칸 없음: f\n"},
       {[] { leaRip(rax, FixupString, nullptr, 2); }, "내부 오류: 문자열 없음: 2\n"},
-      {[] { dataFixups.push_back(Fixup{0, FixupSwapEntry, "없는함수", 0}); },
+      {[] {
+         dataFixups.push_back(Fixup{0, FixupSwapEntry, "없는함수", 0});
+       },
        "내부 오류: 함수 라벨 없음: 없는함수\n"},
   };
   for (const Case& c : cases) {
@@ -400,7 +402,8 @@ TEST(PeImageOnDisk, LlvmReadobjReadsHeadersSectionsAndImports) {
   resetSettings();
   std::string path = writeTestImage("readobj_test.exe");
   std::string out;
-  ASSERT_EQ(runCommand(readobj + " --file-headers --sections --coff-imports " + path + " 2>&1", out), 0)
+  ASSERT_EQ(
+      runCommand(readobj + " --file-headers --sections --coff-imports " + path + " 2>&1", out), 0)
       << out;
   const char* expected[] = {
       "Format: COFF-x86-64",

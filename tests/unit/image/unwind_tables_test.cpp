@@ -35,7 +35,8 @@ void addFunction(int64_t start, int64_t end, const std::vector<PrologueStep>& st
 // The 16-bit unwind codes of the UNWIND_INFO at xdata offset `info`.
 std::vector<uint64_t> codesAt(const ByteBuf& xdata, int64_t info) {
   std::vector<uint64_t> codes;
-  for (uint64_t i = 0; i < at(xdata, info + 2, 1); i++) codes.push_back(at(xdata, info + 4 + 2 * i, 2));
+  for (uint64_t i = 0; i < at(xdata, info + 2, 1); i++)
+    codes.push_back(at(xdata, info + 4 + 2 * i, 2));
   return codes;
 }
 
@@ -47,15 +48,16 @@ struct AllocCase {
 TEST(UnwindTables, AllocationAndSaveEncodings) {
   // Code (offset 8 | op << 8 | info << 12) in the order the unwinder reads them.
   const AllocCase cases[] = {
-      {8, {0x0208}},                      // ALLOC_SMALL info 0
-      {128, {0xF208}},                    // ALLOC_SMALL info 15
-      {136, {0x0108, 136 / 8}},           // ALLOC_LARGE, size / 8
-      {0x7FFF8, {0x0108, 0xFFFF}},        // the largest scaled size
+      {8, {0x0208}},                        // ALLOC_SMALL info 0
+      {128, {0xF208}},                      // ALLOC_SMALL info 15
+      {136, {0x0108, 136 / 8}},             // ALLOC_LARGE, size / 8
+      {0x7FFF8, {0x0108, 0xFFFF}},          // the largest scaled size
       {0x80000, {0x1108, 0x0000, 0x0008}},  // unscaled 32-bit size
   };
   for (const AllocCase& c : cases) {
     resetCompilerState();
-    addFunction(0, 32, {{0, 1, PrologueOp::PushReg, 5, 0}, {0, 8, PrologueOp::AllocStack, 4, c.bytes}});
+    addFunction(0, 32,
+                {{0, 1, PrologueOp::PushReg, 5, 0}, {0, 8, PrologueOp::AllocStack, 4, c.bytes}});
     UnwindTables t = buildUnwindTables(0x5000);
     ASSERT_EQ(t.pdata.length, 12);
     EXPECT_EQ(at(t.pdata, 0, 4), 0x1000u);
@@ -70,11 +72,13 @@ TEST(UnwindTables, AllocationAndSaveEncodings) {
   }
 
   resetCompilerState();
-  addFunction(0, 64, {{0, 1, PrologueOp::PushReg, 5, 0},
-                      {0, 12, PrologueOp::SaveXmm, 6, 0x30},    // aligned: scaled
-                      {0, 20, PrologueOp::SaveXmm, 7, 0x28}});  // not aligned: far
+  addFunction(0, 64,
+              {{0, 1, PrologueOp::PushReg, 5, 0},
+               {0, 12, PrologueOp::SaveXmm, 6, 0x30},    // aligned: scaled
+               {0, 20, PrologueOp::SaveXmm, 7, 0x28}});  // not aligned: far
   UnwindTables t = buildUnwindTables(0);
-  EXPECT_EQ(codesAt(t.xdata, 0), (std::vector<uint64_t>{0x7914, 0x0028, 0x0000, 0x680C, 0x0003, 0x5001}));
+  EXPECT_EQ(codesAt(t.xdata, 0),
+            (std::vector<uint64_t>{0x7914, 0x0028, 0x0000, 0x680C, 0x0003, 0x5001}));
 }
 
 TEST(UnwindTables, LongPrologueIsChained) {
@@ -100,7 +104,8 @@ TEST(UnwindTables, LongPrologueIsChained) {
     uint64_t flags = at(t.xdata, info, 1) >> 3;
     EXPECT_EQ(flags, k == 0 ? 0u : 4u) << k;  // later stretches chain to the one before
     if (k > 0) {
-      int64_t parent = info + 4 + 2 * ((static_cast<int64_t>(at(t.xdata, info + 2, 1)) + 1) / 2 * 2);
+      int64_t parent =
+          info + 4 + 2 * ((static_cast<int64_t>(at(t.xdata, info + 2, 1)) + 1) / 2 * 2);
       EXPECT_EQ(at(t.xdata, parent, 4), at(t.pdata, 12 * (k - 1), 4));
       EXPECT_EQ(at(t.xdata, parent + 8, 4), at(t.pdata, 12 * (k - 1) + 8, 4));
     }

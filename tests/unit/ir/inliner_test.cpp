@@ -129,20 +129,19 @@ TEST_P(InlinerEligibility, Decision) {
   EXPECT_EQ(isInlinable(*f), GetParam().inlinable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, InlinerEligibility,
-                         ::testing::Values(
-                             // Twelve instructions with the trailing 반환 are allowed, thirteen not.
-                             EligibilityCase{"열둘", true}, EligibilityCase{"열셋", false},
-                             // The first 반환 must be one of the last two instructions.
-                             EligibilityCase{"두번", false},
-                             EligibilityCase{"갈림", false},  // labels and branches
-                             EligibilityCase{"부름", false},  // a call
-                             EligibilityCase{"가변", false},
-                             EligibilityCase{"참조받기", true},  // a reference is no aggregate
-                             EligibilityCase{"값받기", false},
-                             EligibilityCase{"만들기", false},   // returns through "__결과"
-                             EligibilityCase{"첫째", false},
-                             EligibilityCase{"시작하기", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Functions, InlinerEligibility,
+    ::testing::Values(
+        // Twelve instructions with the trailing 반환 are allowed, thirteen not.
+        EligibilityCase{"열둘", true}, EligibilityCase{"열셋", false},
+        // The first 반환 must be one of the last two instructions.
+        EligibilityCase{"두번", false}, EligibilityCase{"갈림", false},  // labels and branches
+        EligibilityCase{"부름", false},                                  // a call
+        EligibilityCase{"가변", false},
+        EligibilityCase{"참조받기", true},  // a reference is no aggregate
+        EligibilityCase{"값받기", false},
+        EligibilityCase{"만들기", false},  // returns through "__결과"
+        EligibilityCase{"첫째", false}, EligibilityCase{"시작하기", false}));
 
 TEST(Inliner, OnlyEligibleCallsAreExpanded) {
   ASSERT_EQ(lowerSource(kCandidates), "");

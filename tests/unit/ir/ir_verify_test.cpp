@@ -22,7 +22,8 @@ class IrVerify : public ::testing::TestWithParam<int> {};
 
 std::vector<FaultCase> faultCases() {
   return {
-      {"sound", [] {
+      {"sound",
+       [] {
          Temp a = emitConst(kInteger, 1);
          Temp r = newTemp(kInteger);
          const char* yes = newLabel("참");
@@ -32,43 +33,59 @@ std::vector<FaultCase> faultCases() {
          emitCopy(r, a);
          emitLabel(end);
          emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {a, r});
-       }, ""},
-      {"use before definition", [] {
+       },
+       ""},
+      {"use before definition",
+       [] {
          Temp later = newTemp(kInteger);
          emitNegate(kInteger, later);
          emitCopy(later, emitConst(kInteger, 0));
-       }, "정의 전에"},
+       },
+       "정의 전에"},
       {"temp out of range", [] { emitNegate(kInteger, Temp{7}); }, "없습니다"},
-      {"undefined argument", [] {
+      {"undefined argument",
+       [] {
          Temp a = newTemp(kInteger);
          emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {a});
-       }, "인자의 임시값"},
-      {"label defined twice", [] {
+       },
+       "인자의 임시값"},
+      {"label defined twice",
+       [] {
          emitLabel(".f.끝1");
          emitLabel(".f.끝1");
-       }, "두 번"},
+       },
+       "두 번"},
       {"jump to a missing label", [] { emitJump(".f.없음1"); }, "정의되지 않은 라벨"},
-      {"branch to a missing label", [] {
+      {"branch to a missing label",
+       [] {
          Temp a = emitConst(kBool, 1);
          emitLabel(".f.참1");
          emitBranch(a, ".f.참1", ".f.없음2");
-       }, "분기"},
+       },
+       "분기"},
       {"no final return", [] { emitConst(kInteger, 1); }, "반환으로 끝나지", false},
-      {"final return with a value", [] { emitReturn(emitConst(kInteger, 1)); }, "반환으로 끝나지", false},
-      {"result on an instruction without one", [] {
+      {"final return with a value", [] { emitReturn(emitConst(kInteger, 1)); }, "반환으로 끝나지",
+       false},
+      {"result on an instruction without one",
+       [] {
          Temp a = emitConst(kInteger, 1);
          emitStore(a, a, kInteger);
          currentFunction().instrs.back().dest = a;
-       }, "결과가 없는 명령"},
-      {"address of a variable that is not a local", [] {
+       },
+       "결과가 없는 명령"},
+      {"address of a variable that is not a local",
+       [] {
          SymbolId stray = newSymbol(SymbolKind::Variable, "떠돌이", kInteger);
          emitLocalAddress(referenceTo(kInteger), stray);
-       }, "지역 목록에 없습니다"},
-      {"call beyond the argument pool", [] {
+       },
+       "지역 목록에 없습니다"},
+      {"call beyond the argument pool",
+       [] {
          emitCall(kNoTemp, "g", kNoTemp, false, kNoType, {});
          currentFunction().instrs.back().argStart = 100;
          currentFunction().instrs.back().argCount = 1;
-       }, "인자 목록 밖"},
+       },
+       "인자 목록 밖"},
   };
 }
 

@@ -8,7 +8,7 @@ namespace {
 // ---- Operator names: a function of two parameters returning `a op b`. ----
 
 struct OperatorCase {
-  const char* type;        // of both parameters
+  const char* type;  // of both parameters
   const char* op;
   const char* resultType;  // the function's return type
   const char* tail;        // the lines after the four loads, up to the return
@@ -21,8 +21,8 @@ class LowerOperator : public ::testing::TestWithParam<OperatorCase> {};
 TEST_P(LowerOperator, Dump) {
   const OperatorCase& c = GetParam();
   std::string t = c.type;
-  std::string program = "[" + t + " a " + t + " b 계산]는 -> " + c.resultType + " { 반환 a " + c.op +
-                        " b. }";
+  std::string program =
+      "[" + t + " a " + t + " b 계산]는 -> " + c.resultType + " { 반환 a " + c.op + " b. }";
   std::string ref = t == "문자열" ? "문자열 참조" : t + " 참조";
   std::string expected = "함수 계산(a: " + t + ", b: " + t + ") -> " + c.resultType + "\n" +
                          "    %0: " + ref + " = 지역주소 a\n" + "    %1: " + t + " = 적재 %0\n" +
@@ -33,7 +33,8 @@ TEST_P(LowerOperator, Dump) {
 
 const OperatorCase kOperatorCases[] = {
     {"정수", "<", "참거짓", "    %4: 참거짓 = 비교 lt %1 %3 : 정수\n    반환 %4\n"},
-    {"부호없는 정수", "<", "참거짓", "    %4: 참거짓 = 비교 ult %1 %3 : 부호없는 정수\n    반환 %4\n"},
+    {"부호없는 정수", "<", "참거짓",
+     "    %4: 참거짓 = 비교 ult %1 %3 : 부호없는 정수\n    반환 %4\n"},
     {"부호없는 작은정수", ">=", "참거짓",
      "    %4: 참거짓 = 비교 uge %1 %3 : 부호없는 작은정수\n    반환 %4\n"},
     {"실수", "<", "참거짓", "    %4: 참거짓 = 비교 flt %1 %3 : 실수\n    반환 %4\n"},
@@ -43,7 +44,8 @@ const OperatorCase kOperatorCases[] = {
     // Two 참거짓 values are compared in their common type, the unsigned byte.
     {"참거짓", "<", "참거짓", "    %4: 참거짓 = 비교 ult %1 %3 : 부호없는 작은정수\n    반환 %4\n"},
     {"정수", "/", "정수", "    %4: 정수 = 이항 sdiv %1 %3\n    반환 %4\n"},
-    {"부호없는 정수", "/", "부호없는 정수", "    %4: 부호없는 정수 = 이항 udiv %1 %3\n    반환 %4\n"},
+    {"부호없는 정수", "/", "부호없는 정수",
+     "    %4: 부호없는 정수 = 이항 udiv %1 %3\n    반환 %4\n"},
     {"중간정수", "%", "중간정수", "    %4: 중간정수 = 이항 srem %1 %3\n    반환 %4\n"},
     {"부호없는 중간정수", "%", "부호없는 중간정수",
      "    %4: 부호없는 중간정수 = 이항 urem %1 %3\n    반환 %4\n"},
@@ -66,7 +68,7 @@ struct ConversionCase {
   const char* from;
   const char* fromRef;  // the text of a reference to `from`
   const char* to;
-  const char* tail;     // the lines after the load of v, up to the return
+  const char* tail;  // the lines after the load of v, up to the return
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.from << " -> " << c.to; }
@@ -142,8 +144,8 @@ const DumpCase kExpressionCases[] = {
     반환
 )"},
 
-    {"wide and unsigned integer literals", "[최대값]는 -> 부호없는 정수 { 반환 18446744073709551615. }",
-     "최대값",
+    {"wide and unsigned integer literals",
+     "[최대값]는 -> 부호없는 정수 { 반환 18446744073709551615. }", "최대값",
      R"(함수 최대값() -> 부호없는 정수
     %0: 부호없는 정수 = 상수 18446744073709551615
     반환 %0

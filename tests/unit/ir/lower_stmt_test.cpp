@@ -18,7 +18,8 @@ const DumpCase kStatementCases[] = {
     {"if without else", R"([정수 x 검사]는 -> 정수 {
   x > 0 이면 { 반환 1. }
   반환 0.
-})", "검사",
+})",
+     "검사",
      R"(함수 검사(x: 정수) -> 정수
     %0: 정수 참조 = 지역주소 x
     %1: 정수 = 적재 %0
@@ -38,7 +39,8 @@ const DumpCase kStatementCases[] = {
 
     {"if, else-if, else", R"([정수 x 부호]는 -> 정수 {
   x > 0 이면 { 반환 1. } 아니면 x < 0 이면 { 반환 -1. } 아니면 { 반환 0. }
-})", "부호",
+})",
+     "부호",
      R"(함수 부호(x: 정수) -> 정수
     %0: 정수 참조 = 지역주소 x
     %1: 정수 = 적재 %0
@@ -75,7 +77,8 @@ const DumpCase kStatementCases[] = {
     i == 5 이면 { 탈출. }
   }
   반환 i.
-})", "세기",
+})",
+     "세기",
      R"(함수 세기(n: 정수) -> 정수
   지역 i: 정수
     %0: 정수 = 상수 0
@@ -131,7 +134,8 @@ const DumpCase kStatementCases[] = {
   }
   반복하기 { s -= 1. 계속. } (s > 100) 동안.
   반환 s.
-})", "합",
+})",
+     "합",
      R"(함수 합(n: 정수) -> 정수
   지역 s: 정수
   지역 i: 정수
@@ -206,7 +210,8 @@ const DumpCase kStatementCases[] = {
     탈출.
   }
   반환 r.
-})", "고르기",
+})",
+     "고르기",
      R"(함수 고르기(x: 정수) -> 정수
   지역 r: 정수
     %0: 정수 = 상수 0
@@ -257,7 +262,8 @@ const DumpCase kStatementCases[] = {
     {"switch without default", R"([작은정수 c 분류]는 -> 정수 {
   갈래 (c) { 경우 7: { 반환 1. } }
   반환 0.
-})", "분류",
+})",
+     "분류",
      R"(함수 분류(c: 작은정수) -> 정수
     %0: 작은정수 참조 = 지역주소 c
     %1: 작은정수 = 적재 %0
@@ -282,7 +288,8 @@ const DumpCase kStatementCases[] = {
   x를 감소하다.
   x <<= 2.
   x %= 3.
-})", "바꾸기",
+})",
+     "바꾸기",
      R"(함수 바꾸기(x: 정수) -> 공허
     %0: 정수 참조 = 지역주소 x
     %1: 정수 = 적재 %0
@@ -311,7 +318,8 @@ const DumpCase kStatementCases[] = {
     {"compound assignment on a reference", R"([정수 참조 p 넘기기]는 {
   p += 2.
   p -= 1.
-})", "넘기기",
+})",
+     "넘기기",
      R"(함수 넘기기(p: 정수 참조) -> 공허
     %0: 정수 참조 참조 = 지역주소 p
     %1: 정수 참조 = 적재 %0
@@ -331,7 +339,8 @@ const DumpCase kStatementCases[] = {
     {"slice and result assignment", R"([정수[] a 정수[] b 정수 결과 r 옮기기]는 {
   정수 결과 q = r.
   a = b.
-})", "옮기기",
+})",
+     "옮기기",
      R"(함수 옮기기(a: 정수[], b: 정수[], r: 정수 결과) -> 공허
   지역 q: 정수 결과
     %0: 정수 결과 참조 참조 = 지역주소 r
@@ -350,7 +359,8 @@ const DumpCase kStatementCases[] = {
     {"bare return with a hidden result", R"([정수 x 확인]는 -> 공허 결과 {
   x > 0 이면 { 반환. }
   반환 오류(2).
-})", "확인",
+})",
+     "확인",
      R"(함수 확인(__결과: 공허 결과 참조, x: 정수) -> 공허
   지역 __결과1: 공허 결과
     %0: 정수 참조 = 지역주소 x
@@ -381,7 +391,8 @@ const DumpCase kStatementCases[] = {
   정적 정수 n = 5.
   n += 1.
   반환 n.
-})", "세기",
+})",
+     "세기",
      R"(함수 세기() -> 정수
     %0: 정수 참조 = 전역주소 세기.n.1
     %1: 정수 = 적재 %0

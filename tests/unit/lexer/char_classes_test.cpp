@@ -23,7 +23,10 @@ TEST(CharClasses, CodePointAtDecodesWithoutValidation) {
   EXPECT_EQ(codePointAt("\xBF", 0), 0x3Fu);  // a stray continuation byte keeps its low 7 bits
   // Bytes past the end read as 0, continuation bytes are not checked.
   EXPECT_EQ(codePointAt(std::string_view("\xEA", 1), 0), 0xA000u);
-  EXPECT_EQ(codePointAt("\xEA" "AB", 0), 0xA042u);
+  EXPECT_EQ(codePointAt("\xEA"
+                        "AB",
+                        0),
+            0xA042u);
   EXPECT_EQ(byteAt("ab", 2), 0u);
   EXPECT_EQ(byteAt("\xFF", 0), 0xFFu);
 }
@@ -59,8 +62,8 @@ TEST(CharClasses, RangeBoundaries) {
   }
   for (uint32_t b = 0; b < 256; ++b) {
     EXPECT_EQ(isDigit(b), b >= '0' && b <= '9') << b;
-    EXPECT_EQ(isHexDigit(b), (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') ||
-                                 (b >= 'A' && b <= 'F'))
+    EXPECT_EQ(isHexDigit(b),
+              (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'))
         << b;
     EXPECT_EQ(isSpaceByte(b), b == ' ' || b == '\t' || b == '\n' || b == '\r') << b;
   }
@@ -69,11 +72,15 @@ TEST(CharClasses, RangeBoundaries) {
 TEST(CharClasses, CharCountCountsColumns) {
   EXPECT_EQ(charCount(""), 0);
   EXPECT_EQ(charCount("값은 "), 3);
-  EXPECT_EQ(charCount("a\xF0\x9F\x98\x80" "b"), 3);
+  EXPECT_EQ(charCount("a\xF0\x9F\x98\x80"
+                      "b"),
+            3);
   EXPECT_EQ(charCount("\x80\x80"), 2);
   // A sequence cut short counts as one character and leaves the byte after it alone.
   EXPECT_EQ(charCount("\xEA\xB0\n"), 2);
-  EXPECT_EQ(charCount("\xF0\x9F" "a"), 2);
+  EXPECT_EQ(charCount("\xF0\x9F"
+                      "a"),
+            2);
 }
 
 TEST(CharClasses, SequenceLengthStopsAtTheFirstNonContinuationByte) {

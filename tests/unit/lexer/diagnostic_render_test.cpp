@@ -11,10 +11,12 @@
 namespace sop {
 namespace {
 
-std::string snippet(const Diagnostic& d) { return renderDiagnostic(d, {DiagnosticForm::Snippet, false}); }
+std::string snippet(const Diagnostic& d) {
+  return renderDiagnostic(d, {DiagnosticForm::Snippet, false});
+}
 
 TEST(Snippet, CaretsFollowTerminalColumns) {
-  rememberSourceText("s.sop", std::string("값 = 1\n\t\x1b가 b\n\xff\xfe x\n끝") );
+  rememberSourceText("s.sop", std::string("값 = 1\n\t\x1b가 b\n\xff\xfe x\n끝"));
   struct Case {
     int64_t line, column;
     const char* shown;  // the source line and the caret line as printed
@@ -75,7 +77,8 @@ TEST(Json, EscapesAndKeepsUtf8Valid) {
             "\"column\":3,\"utf16Column\":4,\"endLine\":2,\"endColumn\":5,\"endUtf16Column\":6,"
             "\"severity\":\"error\",\"code\":\"L0011\",\"message\":\"알 수 없는 문자 '\\u0001' "
             "\\ufffd\",\"hints\":[\"탭\\u0009줄\\u000a\"],\"related\":[{\"file\":\"r.sop\","
-            "\"absoluteFile\":\"" + placeAt("r.sop", 1, 1).absoluteFile +
+            "\"absoluteFile\":\"" +
+                placeAt("r.sop", 1, 1).absoluteFile +
                 "\",\"line\":1,\"column\":1,\"utf16Column\":1,\"message\":\"여기\"}]}\n");
   d.severity = Severity::Internal;
   EXPECT_NE(jsonText(d).find("\"severity\":\"internal\""), std::string::npos);

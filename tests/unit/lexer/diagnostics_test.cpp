@@ -22,7 +22,8 @@ std::string reportText(const std::string& message) {
 }
 
 TEST(Diagnostics, LineShape) {
-  EXPECT_EQ(reportText("주석이 닫히지 않았습니다"), "예제.sop:3:9: 오류: 주석이 닫히지 않았습니다\n");
+  EXPECT_EQ(reportText("주석이 닫히지 않았습니다"),
+            "예제.sop:3:9: 오류: 주석이 닫히지 않았습니다\n");
 }
 
 TEST(Diagnostics, MessagesAreCutAt511BytesEvenInsideACharacter) {
@@ -73,8 +74,10 @@ TEST(Diagnostics, CodesNameTheMessageKind) {
       {"주석이 닫히지 않았습니다", "주석이 닫히지 않았습니다", "L0002"},
       {"알 수 없는 문자 '%.*s'", "알 수 없는 문자 '@'", "L0011"},
       {"%s", "'증가하다'에는 '을/를' 대상 하나가 필요합니다", "P9001"},
-      {"%s", "동사 '먹어다'에 해당하는 함수가 없습니다 (찾은 이름: 먹어기) — '먹어'은(는) 활용형으로 "
-             "보입니다. '먹다'처럼 어간을 그대로 쓰세요", "C9001"},
+      {"%s",
+       "동사 '먹어다'에 해당하는 함수가 없습니다 (찾은 이름: 먹어기) — '먹어'은(는) 활용형으로 "
+       "보입니다. '먹다'처럼 어간을 그대로 쓰세요",
+       "C9001"},
       {"%s", "동사 '먹다'에 해당하는 함수가 없습니다 (찾은 이름: 먹기)", "C0115"},
       {"%s", "아무 종류도 아닌 말", ""},
   };

@@ -18,17 +18,16 @@ TEST(LexFile, ReadsCleansAndLexesTheWholeFile) {
   resetLexer();
   ASSERT_TRUE(lexFile(path.string()));
   EXPECT_EQ(currentPath, path.string());
-  EXPECT_EQ(toLexed(lexedTokens),
-            (std::vector<Lexed>{{TokenKind::Keyword, "정수", 1, 1},
-                                {TokenKind::Identifier, "a", 1, 4},
-                                {TokenKind::Punctuator, "=", 1, 6},
-                                {TokenKind::IntLiteral, "1", 1, 8},
-                                {TokenKind::SentenceEnd, ".", 1, 9},
-                                {TokenKind::Word, "값은", 2, 1},
-                                {TokenKind::IntLiteral, "0", 2, 4},
-                                {TokenKind::Particle, "보다", 2, 5},
-                                {TokenKind::Word, "크면", 2, 8},
-                                {TokenKind::EndOfFile, "", 3, 1}}));
+  EXPECT_EQ(toLexed(lexedTokens), (std::vector<Lexed>{{TokenKind::Keyword, "정수", 1, 1},
+                                                      {TokenKind::Identifier, "a", 1, 4},
+                                                      {TokenKind::Punctuator, "=", 1, 6},
+                                                      {TokenKind::IntLiteral, "1", 1, 8},
+                                                      {TokenKind::SentenceEnd, ".", 1, 9},
+                                                      {TokenKind::Word, "값은", 2, 1},
+                                                      {TokenKind::IntLiteral, "0", 2, 4},
+                                                      {TokenKind::Particle, "보다", 2, 5},
+                                                      {TokenKind::Word, "크면", 2, 8},
+                                                      {TokenKind::EndOfFile, "", 3, 1}}));
   std::filesystem::remove(path);
 }
 

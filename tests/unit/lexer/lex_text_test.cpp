@@ -22,16 +22,14 @@ std::string lexTextError(const std::string& text, int64_t line, int64_t column) 
 TEST(LexText, TokensMoveIntoFileCoordinates) {
   resetLexer();
   startLexer("t.sop", "");
-  EXPECT_EQ(toLexed(lexText("x + 값", 3, 7)),
-            (std::vector<Lexed>{{K::Identifier, "x", 3, 7},
-                                {K::Punctuator, "+", 3, 9},
-                                {K::Word, "값", 3, 11},
-                                {K::EndOfFile, "", 3, 12}}));
+  EXPECT_EQ(toLexed(lexText("x + 값", 3, 7)), (std::vector<Lexed>{{K::Identifier, "x", 3, 7},
+                                                                  {K::Punctuator, "+", 3, 9},
+                                                                  {K::Word, "값", 3, 11},
+                                                                  {K::EndOfFile, "", 3, 12}}));
   // Every token takes the given line, whatever line it had inside the text.
   EXPECT_EQ(toLexed(lexText("a\n  b", 2, 5)),
-            (std::vector<Lexed>{{K::Identifier, "a", 2, 5},
-                                {K::Identifier, "b", 2, 7},
-                                {K::EndOfFile, "", 2, 8}}));
+            (std::vector<Lexed>{
+                {K::Identifier, "a", 2, 5}, {K::Identifier, "b", 2, 7}, {K::EndOfFile, "", 2, 8}}));
   EXPECT_EQ(toLexed(lexText("", 8, 3)), (std::vector<Lexed>{{K::EndOfFile, "", 8, 3}}));
 }
 
@@ -53,9 +51,9 @@ TEST(LexText, OuterScanContinuesAfterwards) {
   startLexer("t.sop", "a\n b");
   lexText("zz yy", 1, 1);
   runLexer();
-  EXPECT_EQ(toLexed(lexedTokens), (std::vector<Lexed>{{K::Identifier, "a", 1, 1},
-                                                      {K::Identifier, "b", 2, 2},
-                                                      {K::EndOfFile, "", 2, 3}}));
+  EXPECT_EQ(toLexed(lexedTokens),
+            (std::vector<Lexed>{
+                {K::Identifier, "a", 1, 1}, {K::Identifier, "b", 2, 2}, {K::EndOfFile, "", 2, 3}}));
 }
 
 TEST(LexText, ErrorsAreReportedAtFilePositions) {
@@ -72,7 +70,8 @@ TEST(LexText, ErrorsAreReportedAtFilePositions) {
       {"값.x", 1, 20, "예제.sop:1:21: 오류: '.' 뒤에는 공백, 줄바꿈, '}' 또는 ')'가 와야 합니다\n"},
       {"\"a\\q\"", 7, 1, "예제.sop:7:3: 오류: 알 수 없는 이스케이프 '\\q'\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(lexTextError(c.text, c.line, c.column), c.expected) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(lexTextError(c.text, c.line, c.column), c.expected) << c.text;
 }
 
 TEST(LexText, StateIsRestoredAfterAnError) {

@@ -26,7 +26,8 @@ struct ErrorCase {
 
 void expectErrors(const std::vector<ErrorCase>& cases) {
   for (const ErrorCase& c : cases)
-    EXPECT_EQ(lexError(c.source), diagnostic(c.line, c.column, c.message)) << "source: " << c.source;
+    EXPECT_EQ(lexError(c.source), diagnostic(c.line, c.column, c.message))
+        << "source: " << c.source;
 }
 
 TEST(LexerErrors, UnclosedCommentAtItsFirstParenthesis) {
@@ -148,9 +149,9 @@ TEST(LexerErrors, BrokenUtf8IsAnUnknownCharacterOfItsOwnBytes) {
 TEST(LexerErrors, DecomposedHangulAtTheFirstJamo) {
   expectErrors({
       {"\xE1\x84\x80\xE1\x85\xA1", 1, 1, kNfc},  // U+1100 U+1161
-      {"값\xE1\x84\x80", 1, 2, kNfc},           // the word stops before the jamo
-      {"x \xEA\xA5\xA0", 1, 3, kNfc},           // U+A960
-      {"\xED\x9F\xBF", 1, 1, kNfc},             // U+D7FF
+      {"값\xE1\x84\x80", 1, 2, kNfc},            // the word stops before the jamo
+      {"x \xEA\xA5\xA0", 1, 3, kNfc},            // U+A960
+      {"\xED\x9F\xBF", 1, 1, kNfc},              // U+D7FF
   });
 }
 

@@ -51,14 +51,22 @@ TEST(LexerTokens, EveryKeywordAndParticleStandingAlone) {
 TEST(LexerTokens, ParticlesAfterNonWordTokens) {
   expectCases({
       {"값은 0보다 크면",
-       {{K::Word, "값은", 1, 1}, {K::IntLiteral, "0", 1, 4}, {K::Particle, "보다", 1, 5},
+       {{K::Word, "값은", 1, 1},
+        {K::IntLiteral, "0", 1, 4},
+        {K::Particle, "보다", 1, 5},
         {K::Word, "크면", 1, 8}}},
       {"(x)를",
-       {{K::Punctuator, "(", 1, 1}, {K::Identifier, "x", 1, 2}, {K::Punctuator, ")", 1, 3},
+       {{K::Punctuator, "(", 1, 1},
+        {K::Identifier, "x", 1, 2},
+        {K::Punctuator, ")", 1, 3},
         {K::Particle, "를", 1, 4}}},
-      {"a[0]의 값", {{K::Identifier, "a", 1, 1}, {K::Punctuator, "[", 1, 2},
-                    {K::IntLiteral, "0", 1, 3}, {K::Punctuator, "]", 1, 4},
-                    {K::Particle, "의", 1, 5}, {K::Word, "값", 1, 7}}},
+      {"a[0]의 값",
+       {{K::Identifier, "a", 1, 1},
+        {K::Punctuator, "[", 1, 2},
+        {K::IntLiteral, "0", 1, 3},
+        {K::Punctuator, "]", 1, 4},
+        {K::Particle, "의", 1, 5},
+        {K::Word, "값", 1, 7}}},
       {"\"글\"을", {{K::StringLiteral, "\"글\"", 1, 1}, {K::Particle, "을", 1, 4}}},
       {"값(* 설명 *)를", {{K::Word, "값", 1, 1}, {K::Particle, "를", 1, 10}}},
   });
@@ -80,8 +88,11 @@ TEST(LexerTokens, NumberLiterals) {
       {"1ex", {{K::IntLiteral, "1", 1, 1}, {K::Identifier, "ex", 1, 2}}},
       {"1e", {{K::IntLiteral, "1", 1, 1}, {K::Identifier, "e", 1, 2}}},
       {"1e+", {{K::IntLiteral, "1", 1, 1}, {K::Identifier, "e", 1, 2}, {K::Punctuator, "+", 1, 3}}},
-      {"1e-x", {{K::IntLiteral, "1", 1, 1}, {K::Identifier, "e", 1, 2}, {K::Punctuator, "-", 1, 3},
-                {K::Identifier, "x", 1, 4}}},
+      {"1e-x",
+       {{K::IntLiteral, "1", 1, 1},
+        {K::Identifier, "e", 1, 2},
+        {K::Punctuator, "-", 1, 3},
+        {K::Identifier, "x", 1, 4}}},
       {"1.5_0", {{K::RealLiteral, "1.5", 1, 1}, {K::Identifier, "_0", 1, 4}}},
       {"1.5e3_", {{K::RealLiteral, "1.5e3", 1, 1}, {K::Identifier, "_", 1, 6}}},
       {"12abc", {{K::IntLiteral, "12", 1, 1}, {K::Identifier, "abc", 1, 3}}},
@@ -95,14 +106,17 @@ TEST(LexerTokens, StringAndCharacterLiteralsKeepTheirSpelling) {
   expectCases({
       {R"("")", {{K::StringLiteral, R"("")", 1, 1}}},
       {R"("a\n\t\r\0\\\"\{\}\'b")", {{K::StringLiteral, R"("a\n\t\r\0\\\"\{\}\'b")", 1, 1}}},
-      {R"("값은 {x}입니다" x)", {{K::StringLiteral, R"("값은 {x}입니다")", 1, 1},
-                                 {K::Identifier, "x", 1, 13}}},
+      {R"("값은 {x}입니다" x)",
+       {{K::StringLiteral, R"("값은 {x}입니다")", 1, 1}, {K::Identifier, "x", 1, 13}}},
       {"\"(* 주석 아님 *)\"", {{K::StringLiteral, "\"(* 주석 아님 *)\"", 1, 1}}},
       {"\"a\rb\"", {{K::StringLiteral, "\"a\rb\"", 1, 1}}},
       {"'a'", {{K::CharLiteral, "'a'", 1, 1}}},
       {"'\"'", {{K::CharLiteral, "'\"'", 1, 1}}},
-      {R"('\'' '\n' '\0' '\{')", {{K::CharLiteral, R"('\'')", 1, 1}, {K::CharLiteral, R"('\n')", 1, 6},
-                                {K::CharLiteral, R"('\0')", 1, 11}, {K::CharLiteral, R"('\{')", 1, 16}}},
+      {R"('\'' '\n' '\0' '\{')",
+       {{K::CharLiteral, R"('\'')", 1, 1},
+        {K::CharLiteral, R"('\n')", 1, 6},
+        {K::CharLiteral, R"('\0')", 1, 11},
+        {K::CharLiteral, R"('\{')", 1, 16}}},
       {"' ''\x7F'", {{K::CharLiteral, "' '", 1, 1}, {K::CharLiteral, "'\x7F'", 1, 4}}},
   });
 }
@@ -118,12 +132,18 @@ TEST(LexerTokens, Punctuators) {
       {"<<=", {{K::Punctuator, "<<=", 1, 1}}},
       {"<< =", {{K::Punctuator, "<<", 1, 1}, {K::Punctuator, "=", 1, 4}}},
       {"<<<=", {{K::Punctuator, "<<", 1, 1}, {K::Punctuator, "<=", 1, 3}}},
-      {"a→b", {{K::Identifier, "a", 1, 1}, {K::Punctuator, "->", 1, 2}, {K::Identifier, "b", 1, 3}}},
-      {"a->b", {{K::Identifier, "a", 1, 1}, {K::Punctuator, "->", 1, 2}, {K::Identifier, "b", 1, 4}}},
+      {"a→b",
+       {{K::Identifier, "a", 1, 1}, {K::Punctuator, "->", 1, 2}, {K::Identifier, "b", 1, 3}}},
+      {"a->b",
+       {{K::Identifier, "a", 1, 1}, {K::Punctuator, "->", 1, 2}, {K::Identifier, "b", 1, 4}}},
       {"--=", {{K::Punctuator, "-", 1, 1}, {K::Punctuator, "-=", 1, 2}}},
-      {"[a ...]", {{K::Punctuator, "[", 1, 1}, {K::Identifier, "a", 1, 2},
-                   {K::Punctuator, "...", 1, 4}, {K::Punctuator, "]", 1, 7}}},
-      {"a...b", {{K::Identifier, "a", 1, 1}, {K::Punctuator, "...", 1, 2}, {K::Identifier, "b", 1, 5}}},
+      {"[a ...]",
+       {{K::Punctuator, "[", 1, 1},
+        {K::Identifier, "a", 1, 2},
+        {K::Punctuator, "...", 1, 4},
+        {K::Punctuator, "]", 1, 7}}},
+      {"a...b",
+       {{K::Identifier, "a", 1, 1}, {K::Punctuator, "...", 1, 2}, {K::Identifier, "b", 1, 5}}},
       {"*)", {{K::Punctuator, "*", 1, 1}, {K::Punctuator, ")", 1, 2}}},
   });
 }
@@ -131,13 +151,23 @@ TEST(LexerTokens, Punctuators) {
 TEST(LexerTokens, SentenceEnd) {
   expectCases({
       {"a.", {{K::Identifier, "a", 1, 1}, {K::SentenceEnd, ".", 1, 2}}},
-      {"a. b", {{K::Identifier, "a", 1, 1}, {K::SentenceEnd, ".", 1, 2}, {K::Identifier, "b", 1, 4}}},
-      {"{a.}", {{K::Punctuator, "{", 1, 1}, {K::Identifier, "a", 1, 2}, {K::SentenceEnd, ".", 1, 3},
-                {K::Punctuator, "}", 1, 4}}},
-      {"(a.)", {{K::Punctuator, "(", 1, 1}, {K::Identifier, "a", 1, 2}, {K::SentenceEnd, ".", 1, 3},
-                {K::Punctuator, ")", 1, 4}}},
-      {".\t.\r.\n.", {{K::SentenceEnd, ".", 1, 1}, {K::SentenceEnd, ".", 1, 3},
-                      {K::SentenceEnd, ".", 1, 5}, {K::SentenceEnd, ".", 2, 1}}},
+      {"a. b",
+       {{K::Identifier, "a", 1, 1}, {K::SentenceEnd, ".", 1, 2}, {K::Identifier, "b", 1, 4}}},
+      {"{a.}",
+       {{K::Punctuator, "{", 1, 1},
+        {K::Identifier, "a", 1, 2},
+        {K::SentenceEnd, ".", 1, 3},
+        {K::Punctuator, "}", 1, 4}}},
+      {"(a.)",
+       {{K::Punctuator, "(", 1, 1},
+        {K::Identifier, "a", 1, 2},
+        {K::SentenceEnd, ".", 1, 3},
+        {K::Punctuator, ")", 1, 4}}},
+      {".\t.\r.\n.",
+       {{K::SentenceEnd, ".", 1, 1},
+        {K::SentenceEnd, ".", 1, 3},
+        {K::SentenceEnd, ".", 1, 5},
+        {K::SentenceEnd, ".", 2, 1}}},
       {"....", {{K::Punctuator, "...", 1, 1}, {K::SentenceEnd, ".", 1, 4}}},
   });
 }
@@ -149,7 +179,8 @@ TEST(LexerTokens, Comments) {
       {"(* 줄\n바꿈 *)\n  y", {{K::Identifier, "y", 3, 3}}},
       {"a(*b*)c", {{K::Identifier, "a", 1, 1}, {K::Identifier, "c", 1, 7}}},
       {"(* \"*)\"y\"", {{K::StringLiteral, "\"y\"", 1, 7}}},  // a quote means nothing inside
-      {"( *)", {{K::Punctuator, "(", 1, 1}, {K::Punctuator, "*", 1, 3}, {K::Punctuator, ")", 1, 4}}},
+      {"( *)",
+       {{K::Punctuator, "(", 1, 1}, {K::Punctuator, "*", 1, 3}, {K::Punctuator, ")", 1, 4}}},
       // Broken UTF-8 inside a comment takes neither the comment's end nor a line break.
       {"(* \xEA*) x", {{K::Identifier, "x", 1, 8}}},
       {"(* \xEC\x95\n*)\ny", {{K::Identifier, "y", 3, 1}}},
@@ -167,7 +198,8 @@ TEST(LexerTokens, PositionsCountCharacters) {
   expectCases({
       // A token after `값은 ` starts at column 4 although it is byte 8.
       {"값은 x", {{K::Word, "값은", 1, 1}, {K::Identifier, "x", 1, 4}}},
-      {"a\n  값\n\tb", {{K::Identifier, "a", 1, 1}, {K::Word, "값", 2, 3}, {K::Identifier, "b", 3, 2}}},
+      {"a\n  값\n\tb",
+       {{K::Identifier, "a", 1, 1}, {K::Word, "값", 2, 3}, {K::Identifier, "b", 3, 2}}},
       {"\"😀é\" x", {{K::StringLiteral, "\"😀é\"", 1, 1}, {K::Identifier, "x", 1, 6}}},
       {"a\rb", {{K::Identifier, "a", 1, 1}, {K::Identifier, "b", 1, 3}}},  // a lone CR is a column
   });
@@ -193,8 +225,8 @@ TEST(LexerTokens, CleaningByteOrderMarkCarriageReturnsAndNul) {
   expectCases({
       {"\xEF\xBB\xBF값", {{K::Word, "값", 1, 1}}},
       {"\xEF\xBB\xBF", {}},
-      {"a\r\nb\r\n\r\nc", {{K::Identifier, "a", 1, 1}, {K::Identifier, "b", 2, 1},
-                           {K::Identifier, "c", 4, 1}}},
+      {"a\r\nb\r\n\r\nc",
+       {{K::Identifier, "a", 1, 1}, {K::Identifier, "b", 2, 1}, {K::Identifier, "c", 4, 1}}},
       {"a\r\r\nb", {{K::Identifier, "a", 1, 1}, {K::Identifier, "b", 2, 1}}},
       {"\"a\r\"", {{K::StringLiteral, "\"a\r\"", 1, 1}}},  // a CR not before LF stays
       {"\xEF\xBB\xBF\r\nx", {{K::Identifier, "x", 2, 1}}},
@@ -238,7 +270,8 @@ TEST(LexerTokens, StartLexerResetsStateAndSetsPath) {
 
 // A program-sized text: every kind of token, many lines, enough tokens to grow the list.
 TEST(LexerTokens, LongTextKeepsCountingLines) {
-  std::string line = "[정수 a와 정수 b를 더하기]는 -> 정수 { 반환 a + b. } (* 주석 *) \"값: {a}\"\n";
+  std::string line =
+      "[정수 a와 정수 b를 더하기]는 -> 정수 { 반환 a + b. } (* 주석 *) \"값: {a}\"\n";
   std::string text;
   for (int i = 0; i < 5000; ++i) text += line;
   std::vector<Lexed> tokens = lexTokens(text);

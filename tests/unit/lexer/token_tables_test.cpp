@@ -77,8 +77,8 @@ TEST(TokenTables, LookupsMatchWholeEntriesOnly) {
     EXPECT_TRUE(isParticle(particleTable[i]));
     EXPECT_FALSE(isKeyword(particleTable[i]));
   }
-  for (const char* text : {"정수들", "정", "수", "반복하", "시작하기다", "", "에서서", "abc",
-                           "정수 ", "\xEC\xA0"}) {
+  for (const char* text :
+       {"정수들", "정", "수", "반복하", "시작하기다", "", "에서서", "abc", "정수 ", "\xEC\xA0"}) {
     EXPECT_FALSE(isKeyword(text)) << text;
     EXPECT_FALSE(isParticle(text)) << text;
     WordMatch m = matchWord(text);
@@ -101,9 +101,9 @@ TEST(TokenTables, MatchPunctuatorTakesFirstEntryInOrder) {
     const char* text;
     int64_t index;
   } cases[] = {
-      {"<<=", 0}, {"<<", 8}, {"<=", 4}, {"<", 32}, {">>=1", 1}, {"->", 3}, {"-", 28},
-      {"-=", 11}, {"...", 2}, {"..", -1}, {".", -1}, {"→", 39}, {"\xE2\x86", -1}, {"!=", 7},
-      {"!", -1},  {";", -1},  {"@", -1},  {"#", -1},  {"$", -1}, {"`", -1}, {"", -1},
+      {"<<=", 0}, {"<<", 8},  {"<=", 4},  {"<", 32}, {">>=1", 1}, {"->", 3},        {"-", 28},
+      {"-=", 11}, {"...", 2}, {"..", -1}, {".", -1}, {"→", 39},   {"\xE2\x86", -1}, {"!=", 7},
+      {"!", -1},  {";", -1},  {"@", -1},  {"#", -1}, {"$", -1},   {"`", -1},        {"", -1},
   };
   for (const Case& c : cases) {
     char padded[8] = {};

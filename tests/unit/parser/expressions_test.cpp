@@ -289,7 +289,8 @@ TEST(Expressions, Positions) {
       {"점의 x", "Member \"x\" @2:11\n  base: Name \"점\" @2:8\n"},
       {"p->x", "Member \"x\" -> @2:9\n  base: Name \"p\" @2:8\n"},
       {"a 로 실수", "Cast @2:8\n  operand: Name \"a\" @2:8\n  type: BuiltinType \"실수\" @2:12\n"},
-      {"값으로 실수", "Cast @2:8\n  operand: Name \"값\" @2:8\n  type: BuiltinType \"실수\" @2:12\n"},
+      {"값으로 실수",
+       "Cast @2:8\n  operand: Name \"값\" @2:8\n  type: BuiltinType \"실수\" @2:12\n"},
       {"a + b ? 1 : 2",
        "Conditional @2:10\n"
        "  cond: Binary \"+\" @2:10\n"

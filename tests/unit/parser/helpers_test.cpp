@@ -24,9 +24,9 @@ TEST(RoleOf, ParticlesMapToRoleWords) {
     const char* particle;
     const char* role;
   } cases[] = {
-      {"을", "대상"}, {"를", "대상"}, {"에", "목적지"}, {"에서", "출처"}, {"로", "수단"},
-      {"으로", "수단"}, {"와", "동반"}, {"과", "동반"}, {"보다", "비교"}, {"이", "주어"},
-      {"가", "주어"}, {"은", "주제"}, {"는", "주제"}, {"의", "의"},
+      {"을", "대상"},   {"를", "대상"}, {"에", "목적지"}, {"에서", "출처"}, {"로", "수단"},
+      {"으로", "수단"}, {"와", "동반"}, {"과", "동반"},   {"보다", "비교"}, {"이", "주어"},
+      {"가", "주어"},   {"은", "주제"}, {"는", "주제"},   {"의", "의"},
   };
   for (const Case& c : cases) EXPECT_STREQ(roleOf(c.particle), c.role) << c.particle;
   for (const char* role : {"주제", "주어", "의", "비교"}) EXPECT_TRUE(isNonArgumentRole(role));
@@ -110,7 +110,7 @@ TEST(CharLiteralValue, EscapesAndPlainBytes) {
     const char* text;
     int64_t value;
   } cases[] = {
-      {"'a'", 97}, {"'\\n'", 10}, {"'\\t'", 9}, {"'\\r'", 13}, {"'\\0'", 0},
+      {"'a'", 97},    {"'\\n'", 10}, {"'\\t'", 9},   {"'\\r'", 13},  {"'\\0'", 0},
       {"'\\\\'", 92}, {"'\\''", 39}, {"'\\\"'", 34}, {"'\\{'", 123}, {"' '", 32},
   };
   for (const Case& c : cases) EXPECT_EQ(charLiteralValue(c.text), c.value) << c.text;
@@ -136,11 +136,11 @@ std::string errorText(void (*scan)()) {
 
 TEST(Adjacent, SameLineAndNoGap) {
   useTokens("f(x) f (x) 값을(\n(");
-  EXPECT_TRUE(adjacent(0, 1));   // f(
-  EXPECT_TRUE(adjacent(1, 2));   // (x
-  EXPECT_FALSE(adjacent(4, 5));  // f (
-  EXPECT_TRUE(adjacent(8, 9));   // 값을( counts characters, not bytes
-  EXPECT_FALSE(adjacent(9, 10)); // next line
+  EXPECT_TRUE(adjacent(0, 1));    // f(
+  EXPECT_TRUE(adjacent(1, 2));    // (x
+  EXPECT_FALSE(adjacent(4, 5));   // f (
+  EXPECT_TRUE(adjacent(8, 9));    // 값을( counts characters, not bytes
+  EXPECT_FALSE(adjacent(9, 10));  // next line
 }
 
 TEST(Scanners, StatementEndSkipsBrackets) {
@@ -206,7 +206,8 @@ TEST(SubRanges, TokenListsReportAtTheirOwnPositions) {
 TEST(SubRanges, ExprRangeNeedsTokensAndUsesThemAll) {
   useTokens("a + b c");
   EXPECT_EQ(errorText([] { parseExprRange(2, 2); }), test::at(1, 5, "식이 필요합니다"));
-  EXPECT_EQ(errorText([] { parseExprRange(0, 4); }), test::at(1, 7, "식 뒤에 'c'이(가) 남았습니다"));
+  EXPECT_EQ(errorText([] { parseExprRange(0, 4); }),
+            test::at(1, 7, "식 뒤에 'c'이(가) 남았습니다"));
   NodeId sum = parseExprRange(0, 3);
   EXPECT_EQ(node(sum).kind, NodeKind::Binary);
   EXPECT_EQ(parser.cursor, 3);

@@ -65,8 +65,8 @@ inline std::string inFunction(const std::string& statements, const std::string& 
 }
 
 // The statements of the body, dumped.
-inline std::string dumpStatementsOrThrow(const std::string& statements,
-                                         const std::string& before, bool positions) {
+inline std::string dumpStatementsOrThrow(const std::string& statements, const std::string& before,
+                                         bool positions) {
   initParser();
   NodeId file = parseSource(inFunction(statements, before));
   const Node& f = node(file);

@@ -14,15 +14,19 @@ namespace {
 
 // Words that steer the grammar into its different paths, and their usual neighbours.
 constexpr const char* kVocabulary[] = {
-    "정수", "부호없는", "문자열", "참조", "결과", "[", "]", "(", ")", "{", "}", ",", ":", "?",
-    "->", "...", ".", "=", "+=", "<<=", "+", "-", "*", "&", "~", "==", "<", "a", "x", "값",
-    "값을", "값이", "값은", "값의", "점", "점의", "를", "이", "는", "의", "로", "으로", "보다",
-    "에서", "와", "더하다", "출력하다", "읽고", "읽어서", "증가하다", "반환하다", "크면",
-    "작으면", "이면", "동안", "아니면", "반복", "반복하기", "갈래", "경우", "기본", "탈출",
-    "반환", "부터", "까지", "전까지", "i는", "1부터", "n까지", "묶음", "나열", "별칭", "외부",
-    "포함", "정적", "상수", "시작하기", "크기", "교체", "시도", "아닌", "그리고", "혹은", "0",
-    "0x10", "3.5", "'a'", "\"s\"", "\"{a}\"", "\"{a b}\"", "\"{\"", "참", "없음", "T", "쌍",
-    "x로", "값으로", "\n",
+    "정수",    "부호없는",  "문자열",   "참조",  "결과",     "[",      "]",        "(",
+    ")",       "{",         "}",        ",",     ":",        "?",      "->",       "...",
+    ".",       "=",         "+=",       "<<=",   "+",        "-",      "*",        "&",
+    "~",       "==",        "<",        "a",     "x",        "값",     "값을",     "값이",
+    "값은",    "값의",      "점",       "점의",  "를",       "이",     "는",       "의",
+    "로",      "으로",      "보다",     "에서",  "와",       "더하다", "출력하다", "읽고",
+    "읽어서",  "증가하다",  "반환하다", "크면",  "작으면",   "이면",   "동안",     "아니면",
+    "반복",    "반복하기",  "갈래",     "경우",  "기본",     "탈출",   "반환",     "부터",
+    "까지",    "전까지",    "i는",      "1부터", "n까지",    "묶음",   "나열",     "별칭",
+    "외부",    "포함",      "정적",     "상수",  "시작하기", "크기",   "교체",     "시도",
+    "아닌",    "그리고",    "혹은",     "0",     "0x10",     "3.5",    "'a'",      "\"s\"",
+    "\"{a}\"", "\"{a b}\"", "\"{\"",    "참",    "없음",     "T",      "쌍",       "x로",
+    "값으로",  "\n",
 };
 
 constexpr const char* kPrefixes[] = {
@@ -87,7 +91,8 @@ int linkColumn(const Chain& c, int k) {
   return 1 + static_cast<int>(charCount(c.head) + (k - 1) * charCount(c.piece)) + c.offset;
 }
 
-const std::string kTooDeep = "식이나 타입이 너무 깊게 이어져 있습니다 — 2048단계까지 쓸 수 있습니다";
+const std::string kTooDeep =
+    "식이나 타입이 너무 깊게 이어져 있습니다 — 2048단계까지 쓸 수 있습니다";
 
 // The checker and the lowering recurse once per link of a chain; a tree deeper than a compiler
 // thread's stack allows is an error at the node that goes past the limit.
@@ -125,8 +130,9 @@ TEST(Robustness, WideStatementsAreNoDeepChains) {
   EXPECT_EQ(test::errorOf("묶음 넓은것은 " + repeat("정수 참조 참조 f", 3000, ", ") + ".\n"),
             "no error");
   // A deep chain inside the condition of a statement with a block is still measured.
-  EXPECT_EQ(test::statementError("정수 x = 0.\n" + repeat("x", 2100, " + ") + " > 0 이면 { x = 1. }"),
-            test::at(3, 3 + 4 * 2048, kTooDeep));
+  EXPECT_EQ(
+      test::statementError("정수 x = 0.\n" + repeat("x", 2100, " + ") + " > 0 이면 { x = 1. }"),
+      test::at(3, 3 + 4 * 2048, kTooDeep));
 }
 
 }  // namespace

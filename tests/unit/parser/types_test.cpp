@@ -119,8 +119,8 @@ TEST(TypeSyntax, FunctionTypeBracketIsNotAHeader) {
   runLexer();
   switchTokens(&lexedTokens, static_cast<int64_t>(lexedTokens.size()));
   EXPECT_TRUE(isFunctionTypeBracket(0));
-  EXPECT_FALSE(isFunctionTypeBracket(6));  // `[…]는` heads a function
-  EXPECT_FALSE(isFunctionTypeBracket(12)); // never closed before the end of the file
+  EXPECT_FALSE(isFunctionTypeBracket(6));   // `[…]는` heads a function
+  EXPECT_FALSE(isFunctionTypeBracket(12));  // never closed before the end of the file
   EXPECT_TRUE(isTypeStart(0));
   EXPECT_FALSE(isTypeStart(6));
   parser.limit = 0;

@@ -219,8 +219,8 @@ TEST(WindowsCommandLine, QuotesWhatTheParserWouldSplitOrChange) {
       {"new\nline", "\"new\nline\""},
       {"q\"q", "\"q\\\"q\""},
       {"\"", "\"\\\"\""},
-      {"c:\\dir\\", "c:\\dir\\"},            // no space: backslashes stay as they are
-      {"c:\\my dir\\", "\"c:\\my dir\\\\\""}, // before the closing quote they double
+      {"c:\\dir\\", "c:\\dir\\"},              // no space: backslashes stay as they are
+      {"c:\\my dir\\", "\"c:\\my dir\\\\\""},  // before the closing quote they double
       {"a\\\"b", "\"a\\\\\\\"b\""},            // one backslash and a quote: 3 + quote
       {"a\\\\b c", "\"a\\\\b c\""},            // backslashes not before a quote stay
       {"\\\\server\\share x", "\"\\\\server\\share x\""},
