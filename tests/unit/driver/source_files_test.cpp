@@ -84,10 +84,11 @@ TEST(FindStdlibRoot, TakesSopRootOnlyWhenItHoldsTheLibrary) {
     std::optional<std::string> value;
     std::string root;
   };
+  // "/" is appended even after a separator.
   const Case cases[] = {
-      {dir / "lib", dir / "lib/"}, {dir / "lib/", dir / "lib//"},  // "/" is appended even after a
-                                                                   // separator
-      {dir / "empty", ""},         {std::string(), ""},           {std::nullopt, ""},
+      {dir / "lib", dir / "lib/"}, {dir / "lib/", dir / "lib//"},
+      {dir / "empty", ""},         {std::string(), ""},
+      {std::nullopt, ""},
   };
   for (const Case& c : cases) {
     RootVariable root(c.value ? &*c.value : nullptr);
