@@ -22,8 +22,15 @@ run() {
       >"$out" 2>"$err"
   fi
 }
-# A start that Wine ended before cmd.exe ran gets its one more try in wine-run.sh.
+# A start that Wine ended before cmd.exe ran gets its one more try in wine-run.sh. On a loaded
+# machine cmd.exe under Wine has also, now and then, not found the program beside it ("Can't
+# recognize '.\x.exe'", 9009) although the file is there: that too is tried once more.
 run "$@"
+if grep -q "^exit code 9009" "$out" && grep -q "Can't recognize" "$out" "$err" 2>/dev/null &&
+   [ -f "$exe" ]; then
+  echo "exit-code: cmd.exe did not find $(basename "$exe") beside it; trying once more" >&2
+  run "$@"
+fi
 cat "$out"
 cat "$err" >&2
 # cmd.exe passes the exit code on; the line above is what the tests read.
