@@ -9,6 +9,7 @@
 #include "checker/checker.h"
 #include "checker/types.h"
 #include "ir/ir.h"
+#include "lexer/diagnostics.h"
 #include "lexer/lexer.h"
 #include "lexer/token.h"
 #include "parser/parser.h"
