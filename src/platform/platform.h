@@ -99,10 +99,11 @@ struct ProgramRun {
 // Runs a Windows executable with the arguments and waits for it to end: on Windows directly,
 // elsewhere through Wine ($SOPC_WINE, or wine on the PATH; WINEDEBUG=-all unless set; a
 // UTF-8 locale, so Korean arguments and paths arrive intact). The program reads our standard
-// input. Its standard output and error are ours, or, with `outputFile`, both go in program
-// order into that file (created or truncated). Interrupting the terminal stops the program,
-// not us, so the caller still cleans up and reports. With `timeoutMs` >= 0 a program still
-// running after that long is ended.
+// input and writes to our standard output and error; with `outputFile` both of its output
+// streams go in program order into that file (created or truncated) and its input is empty
+// (the null device), so that a run collected like this never takes or waits for ours. Interrupting
+// the terminal stops the program, not us, so the caller still cleans up and reports. With
+// `timeoutMs` >= 0 a program still running after that long is ended.
 ProgramRun runExecutable(const std::string& path, const std::vector<std::string>& args,
                          const std::string* outputFile = nullptr, int64_t timeoutMs = -1);
 

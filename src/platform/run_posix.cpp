@@ -175,6 +175,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
     // Both streams share one open file and so one offset: the lines keep their order.
     posix_spawn_file_actions_adddup2(&spawn.actions, outputFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&spawn.actions, outputFd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   IgnoredInterrupts interrupts;
   pid_t pid = 0;

@@ -32,14 +32,6 @@ std::string systemMessage(DWORD error) {
   return message;
 }
 
-HANDLE inheritable(HANDLE handle) {
-  HANDLE copy = nullptr;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
-  HANDLE self = GetCurrentProcess();
-  if (!DuplicateHandle(self, handle, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
-  return copy;
-}
-
 void closeIfOpen(HANDLE handle) {
   if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
@@ -97,8 +89,10 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
       run.failure = "오류: 실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile + "\n";
       return run;
     }
-    // One handle for both streams: one file position, so the lines keep their order.
-    input = inheritable(GetStdHandle(STD_INPUT_HANDLE));
+    // One handle for both streams: one file position, so the lines keep their order. The
+    // input is empty: NUL reads as an immediate end.
+    input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
