@@ -1,5 +1,5 @@
 // Running the front end and the lowering in-process: a standard-library snippet and a
-// program are lexed, parsed, checked and lowered; the tests then compare dumps. Every lowered
+// program are lexed, parsed, checked and lowered; the tests then look at the dumps. Every lowered
 // module also goes through the verifier.
 #pragma once
 #include <gtest/gtest.h>
@@ -79,16 +79,19 @@ inline std::string lowerAndDump(const std::string& program, const std::string& n
   return functionDump(name);
 }
 
-// One lowered function compared with its whole expected dump.
-struct DumpCase {
+// One lowered function and the lines of its dump that the case is about. The whole dumps
+// are pinned once, by the golden files of tests/lit/ir (tests/lit/update_ir_checks.py
+// rewrites them); a case here names only its shape, so that an unrelated change of the
+// lowering does not have to be typed in again.
+struct ShapeCase {
   const char* what;
   const char* program;  // a 시작하기 is added when the program has none
   const char* function;
-  const char* expected;
+  const char* expected;  // lines, each ending with a newline
   bool hotSwapBuild = false;
 };
 
-inline void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.what; }
+inline void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.what; }
 
 inline std::string withEntry(const char* program) {
   std::string text = program;
@@ -96,8 +99,69 @@ inline std::string withEntry(const char* program) {
   return text;
 }
 
-inline void expectDump(const DumpCase& c) {
-  EXPECT_EQ(lowerAndDump(withEntry(c.program), c.function, c.hotSwapBuild), c.expected) << c.what;
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t first = text.find_first_not_of(' ', start);
+    lines.push_back(first < end ? text.substr(first, end - first) : "");
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The control flow of a dump: labels, comparisons, branches, jumps and returns, one a line
+// without its indentation and with every temp written as "%", so that a case about label
+// numbering and jump targets does not depend on how many temps the values took.
+inline std::string controlFlowOf(const std::string& dump) {
+  std::string out;
+  for (const std::string& line : linesOf(dump)) {
+    bool keep = (!line.empty() && line[0] == '.') || line.starts_with("분기 ") ||
+                line.starts_with("점프 ") || line.starts_with("반환") ||
+                line.find(" = 비교 ") != std::string::npos;
+    if (!keep) continue;
+    size_t from = line.find(" = 비교 ");
+    std::string text = from == std::string::npos ? line : line.substr(from + 3);
+    for (size_t i = 0; i < text.size(); i++) {
+      out += text[i];
+      if (text[i] == '%')
+        while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') i++;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// Whether every line of `expected` is a line of `dump` (indentation aside), in this order;
+// other lines may stand between them.
+inline ::testing::AssertionResult hasLinesInOrder(const std::string& dump,
+                                                  const std::string& expected) {
+  std::vector<std::string> have = linesOf(dump);
+  size_t at = 0;
+  for (const std::string& want : linesOf(expected)) {
+    while (at < have.size() && have[at] != want) at++;
+    if (at == have.size())
+      return ::testing::AssertionFailure() << "no line \"" << want << "\" in order in the dump:\n"
+                                           << dump;
+    at++;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline std::string lowerCase(const ShapeCase& c) {
+  return lowerAndDump(withEntry(c.program), c.function, c.hotSwapBuild);
+}
+
+// The case's function has exactly the expected control flow.
+inline void expectControlFlow(const ShapeCase& c) {
+  EXPECT_EQ(controlFlowOf(lowerCase(c)), c.expected) << c.what;
+}
+
+// The case's function holds the expected lines in order.
+inline void expectLines(const ShapeCase& c) {
+  EXPECT_TRUE(hasLinesInOrder(lowerCase(c), c.expected)) << c.what;
 }
 
 }  // namespace sop::test

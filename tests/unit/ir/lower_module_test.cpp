@@ -5,7 +5,7 @@
 namespace sop::test {
 namespace {
 
-TEST(LowerModule, WholeDump) {
+TEST(LowerModule, ExternalsGlobalsStringsAndEntry) {
   const char* program = R"(외부 "a.dll" "f" [fa]는.
 외부 "k.dll" "g" [fb]는 -> 정수.
 외부 "b.dll" "f" [fc]는.
@@ -23,7 +23,9 @@ TEST(LowerModule, WholeDump) {
 }
 )";
   ASSERT_EQ(lowerSource(program), "");
-  EXPECT_EQ(dumpIr(testDllFor), R"(외부 b.dll f: [ -> ]
+  // The module's own lines, up to the first function; the body is the functions' business.
+  std::string dump = dumpIr(testDllFor);
+  EXPECT_EQ(dump.substr(0, dump.find("함수 ")), R"(외부 b.dll f: [ -> ]
 외부 k.dll g: [ -> 정수]
 외부 msvcrt.dll puts: [문자열 -> 중간정수]
 전역 인사: 문자열 = 문자열 #0
@@ -34,16 +36,9 @@ TEST(LowerModule, WholeDump) {
 문자열 #0 "안녕"
 문자열 #1 "줄\n\"따옴\" \\ 끝"
 진입 시작하기
-함수 시작하기() -> 정수
-    %0: 문자열 = 문자열 #0
-    %1: 중간정수 = 외부호출 puts(%0)
-    %2: 문자열 = 문자열 #1
-    %3: 중간정수 = 외부호출 puts(%2)
-    외부호출 f()
-    %4: 정수 = 상수 0
-    반환 %4
-    반환
 )");
+  // The repeated import name calls the one external entry.
+  EXPECT_TRUE(hasLinesInOrder(dump, "외부호출 f()\n"));
   // The entry of the repeated import name holds the last declaration.
   ASSERT_EQ(irModule().externs.size(), 3u);
   EXPECT_STREQ(symbolAt(irModule().externs[0]).name, "fc");
@@ -67,16 +62,10 @@ TEST(LowerModule, FunctionOrderAndAddresses) {
   EXPECT_STREQ(m.functions[1].name, "시작하기");
   EXPECT_STREQ(m.functions[2].name, "첫째");
   EXPECT_STREQ(symbolAt(m.entrySymbol).name, "시작하기");
-  EXPECT_EQ(functionDump("시작하기"), R"(함수 시작하기() -> 정수
-  지역 p: 공허 참조
-    %0: [ -> 중간정수] = 외부함수주소 MessageBoxW
-    %1: 공허 참조 = 복사 %0
-    %2: 공허 참조 참조 = 지역주소 p
-    저장 %2 <- %1 : 공허 참조
-    %3: 정수 = 상수 0
-    반환 %3
-    반환
-)");
+  EXPECT_TRUE(
+      hasLinesInOrder(functionDump("시작하기"), R"(%0: [ -> 중간정수] = 외부함수주소 MessageBoxW
+%1: 공허 참조 = 복사 %0
+)"));
 }
 
 TEST(LowerModule, TooManyDistinctStrings) {
