@@ -16,7 +16,7 @@ TemporaryExecutable::~TemporaryExecutable() { removeFile(path_); }
 int runProgramOnce(const std::string& exe, const std::vector<std::string>& args) {
   flushOut();  // what we printed comes before what the program prints
   ProgramRun run = runExecutable(exe, args);
-  if (!run.started) fatalExit(1, run.failure);
+  if (!run.started) reportWithoutPosition(run.failure);
   return run.exitCode;
 }
 

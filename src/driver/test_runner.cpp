@@ -155,7 +155,7 @@ TestRun runOneTest(const std::string& exe, size_t number, const std::string& out
   TestRun test;
   for (int attempt = 0; attempt < 2; ++attempt) {
     test.run = runExecutable(exe, {std::to_string(number)}, &outputFile, timeoutSeconds * 1000);
-    if (!test.run.started) fatalExit(1, test.run.failure);
+    if (!test.run.started) reportWithoutPosition(test.run.failure);
     test.output = readFileBytes(outputFile).value_or("");
     if (!(test.run.exitCode == 1 && !test.run.timedOut && test.output.empty())) break;
   }

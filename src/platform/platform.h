@@ -94,7 +94,8 @@ struct ProgramRun {
   bool started = false;   // false: the program could not be started; `failure` says why
   bool timedOut = false;  // it was still running after the time it was given, and was ended
   int exitCode = 0;       // the program's exit code (on Linux: as Wine passes it on)
-  std::string failure;    // a whole message line for standard error, when not started
+  std::string failure;    // when not started, the message the driver reports (its kinds
+                          // have codes of their own in lexer/diagnostic_codes.def)
 };
 // Runs a Windows executable with the arguments and waits for it to end: on Windows directly,
 // elsewhere through Wine ($SOPC_WINE, or wine on the PATH; WINEDEBUG=-all unless set; a

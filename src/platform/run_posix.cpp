@@ -72,9 +72,9 @@ std::string wineProgram() {
 
 std::string notStarted(const std::string& wine, int error) {
   std::string why = error == ENOENT ? "찾을 수 없습니다" : std::strerror(error);
-  return "오류: Wine을 시작할 수 없습니다 (" + wine + ": " + why +
+  return "Wine을 시작할 수 없습니다 (" + wine + ": " + why +
          ") — 이 기계에서는 실행 파일을 Wine으로 돌립니다. Wine을 설치하거나 SOPC_WINE에 그 "
-         "프로그램을 주세요\n";
+         "프로그램을 주세요";
 }
 
 // While the program runs, the terminal's interrupt and quit keys end the program only; we
@@ -169,7 +169,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   if (outputFile) {
     outputFd = ::open(outputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (outputFd < 0) {
-      run.failure = "오류: 실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile + "\n";
+      run.failure = "실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile;
       return run;
     }
     // Both streams share one open file and so one offset: the lines keep their order.
@@ -188,7 +188,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   }
   int status = 0;
   if (!waitForChild(pid, timeoutMs, status, run.timedOut)) {
-    run.failure = "오류: 실행한 프로그램을 기다릴 수 없습니다\n";
+    run.failure = "실행한 프로그램을 기다릴 수 없습니다";
     return run;
   }
   run.started = true;

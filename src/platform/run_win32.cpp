@@ -86,7 +86,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
         CreateFileW(toWide(*outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &security, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (output == INVALID_HANDLE_VALUE) {
-      run.failure = "오류: 실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile + "\n";
+      run.failure = "실행 결과를 담을 파일을 만들 수 없습니다: " + *outputFile;
       return run;
     }
     // One handle for both streams: one file position, so the lines keep their order. The
@@ -105,8 +105,7 @@ ProgramRun runExecutable(const std::string& path, const std::vector<std::string>
   closeIfOpen(output);
   closeIfOpen(input);
   if (!created) {
-    run.failure =
-        "오류: 프로그램을 시작할 수 없습니다: " + path + " (" + systemMessage(error) + ")\n";
+    run.failure = "프로그램을 시작할 수 없습니다: " + path + " (" + systemMessage(error) + ")";
     return run;
   }
   SetConsoleCtrlHandler(keepRunning, TRUE);
