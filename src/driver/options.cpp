@@ -205,6 +205,16 @@ void takeSourcePath(const std::string& arg, DriverOptions& options) {
   options.sourcePath = arg;
 }
 
+// The option that makes --실행 stop before running (the modes' precedence in the pipeline),
+// or null. With --시험 the same options check or dump the tests, which is wanted.
+const char* stopsBeforeRunning(const DriverOptions& options) {
+  if (options.checkOnly) return "--check";
+  if (options.dumpIr) return "--dump-ir";
+  if (options.dumpCalls) return "--dump-calls";
+  if (options.dumpRisky) return "--dump-risky";
+  return nullptr;
+}
+
 // "--" belongs to running a program: its arguments follow. Without --실행 it stays the
 // unknown option it always was.
 void checkRunOptions(const DriverOptions& options) {
@@ -212,6 +222,11 @@ void checkRunOptions(const DriverOptions& options) {
     fatalExit(3, std::string("알 수 없는 옵션: --\n") + usageLine);
   }
   if (options.run && options.test) fatalExit(3, "--실행과 --시험은 함께 쓸 수 없습니다\n");
+  if (const char* stopping = options.run ? stopsBeforeRunning(options) : nullptr) {
+    fatalExit(3, formatText("--실행과 함께 쓸 수 없는 옵션입니다: %s — 검사나 출력만 하는 옵션이라 "
+                            "프로그램이 실행되지 않습니다\n",
+                            stopping));
+  }
   if (options.watch && !options.run && !options.test && !options.checkOnly) {
     fatalExit(3, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n");
   }

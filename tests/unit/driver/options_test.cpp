@@ -155,6 +155,8 @@ int runCaptured(std::vector<std::string> args, std::string& out, std::string& er
 
 TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
   const std::string usage = usageLine;
+  const std::string kNotRun = "--실행과 함께 쓸 수 없는 옵션입니다: ";
+  const std::string kNotRunWhy = " — 검사나 출력만 하는 옵션이라 프로그램이 실행되지 않습니다\n";
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -182,6 +184,12 @@ TEST(OptionLoop, UsageErrorsEndTheRunWithExitCode3) {
       {{"a.sop", "--test", "--test-timeout=1s"},
        "옵션 값이 올바르지 않습니다: --test-timeout=1s (1 이상의 정수)\n" + usage},
       {{"--watch", "a.sop", "--dump-ir"}, "--감시는 --실행, --시험 또는 --check와 함께 씁니다\n"},
+      // A mode that only checks or prints would run nothing.
+      {{"a.sop", "--실행", "--check"}, kNotRun + "--check" + kNotRunWhy},
+      {{"--check", "a.sop", "--run", "--감시"}, kNotRun + "--check" + kNotRunWhy},
+      {{"a.sop", "--dump-ir", "--실행", "--", "x"}, kNotRun + "--dump-ir" + kNotRunWhy},
+      {{"a.sop", "--run", "--dump-calls=json"}, kNotRun + "--dump-calls" + kNotRunWhy},
+      {{"a.sop", "--dump-risky", "--실행"}, kNotRun + "--dump-risky" + kNotRunWhy},
   };
   for (const Case& c : cases) {
     std::string out, err;
