@@ -18,16 +18,15 @@ void PrintTo(const OperatorCase& c, std::ostream* os) { *os << c.type << " " << 
 
 class LowerOperator : public ::testing::TestWithParam<OperatorCase> {};
 
-// The tail follows the loads of a and b directly.
 TEST_P(LowerOperator, Instruction) {
   const OperatorCase& c = GetParam();
   std::string t = c.type;
   std::string program =
       "[" + t + " a " + t + " b 계산]는 -> " + c.resultType + " { 반환 a " + c.op + " b. }";
   std::string ref = t == "문자열" ? "문자열 참조" : t + " 참조";
-  std::string expected = "%2: " + ref + " = 지역주소 b\n    %3: " + t + " = 적재 %2\n" + c.tail;
-  std::string dump = lowerAndDump(withEntry(program.c_str()), "계산");
-  EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  std::string expected = "%0: " + ref + " = 지역주소 a\n%1: " + t + " = 적재 %0\n%2: " + ref +
+                         " = 지역주소 b\n%3: " + t + " = 적재 %2\n" + c.tail;
+  EXPECT_TRUE(hasLinesInOrder(lowerAndDump(withEntry(program.c_str()), "계산"), expected));
 }
 
 const OperatorCase kOperatorCases[] = {
@@ -74,14 +73,12 @@ void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.from << " -> 
 
 class LowerConversion : public ::testing::TestWithParam<ConversionCase> {};
 
-// The tail follows the load of v directly.
 TEST_P(LowerConversion, Instructions) {
   const ConversionCase& c = GetParam();
   std::string program =
       std::string("[") + c.from + " v 바꾸기]는 -> " + c.to + " { 반환 (v로 " + c.to + "). }";
-  std::string expected = std::string("    %1: ") + c.from + " = 적재 %0\n" + c.tail;
-  std::string dump = lowerAndDump(withEntry(program.c_str()), "바꾸기");
-  EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+  std::string expected = std::string("%1: ") + c.from + " = 적재 %0\n" + c.tail;
+  EXPECT_TRUE(hasLinesInOrder(lowerAndDump(withEntry(program.c_str()), "바꾸기"), expected));
 }
 
 const ConversionCase kConversionCases[] = {
@@ -206,13 +203,20 @@ const ShapeCase kExpressionCases[] = {
 
     // The difference of two references counts elements; one-byte elements need no division.
     {"reference difference", "[정수 참조 p 정수 참조 q 거리]는 -> 정수 { 반환 q - p. }", "거리",
-     R"(%4: 정수 = 이항 sub %1 %3
+     R"(%0: 정수 참조 참조 = 지역주소 q
+%1: 정수 참조 = 적재 %0
+%2: 정수 참조 참조 = 지역주소 p
+%3: 정수 참조 = 적재 %2
+%4: 정수 = 이항 sub %1 %3
 %5: 정수 = 상수 8
 %6: 정수 = 이항 sdiv %4 %5
 반환 %6
 )"},
     {"byte reference difference", "[문자열 s 문자열 t 글자차]는 -> 정수 { 반환 t - s. }", "글자차",
      R"(%0: 문자열 참조 = 지역주소 t
+%1: 문자열 = 적재 %0
+%2: 문자열 참조 = 지역주소 s
+%3: 문자열 = 적재 %2
 %4: 정수 = 이항 sub %1 %3
 반환 %4
 )"},
@@ -259,6 +263,9 @@ const ShapeCase kExpressionCases[] = {
     {"slice indexing", "[정수[] s 정수 i 원소]는 -> 정수 { 반환 s[i]. }", "원소",
      R"(%2: 정수 참조 = 적재 %1
 %3: 정수 참조 = 오프셋 %1 + 8
+%4: 정수 = 적재 %3
+%5: 정수 참조 = 지역주소 i
+%6: 정수 = 적재 %5
 %7: 참거짓 = 비교 ult %6 %4 : 정수
 분기 %7 ? .원소.범위1 : .원소.범위밖2
 .원소.범위밖2:
@@ -277,6 +284,8 @@ const ShapeCase kExpressionCases[] = {
      "조각내기",
      R"(%1: 정수 = 상수 5
 %2: 정수 = 상수 1
+%3: 정수 참조 = 지역주소 n
+%4: 정수 = 적재 %3
 %5: 참거짓 = 비교 ule %2 %4 : 정수
 분기 %5 ? .조각내기.조각중3 : .조각내기.조각밖2
 .조각내기.조각중3:
@@ -304,7 +313,10 @@ const ShapeCase kExpressionCases[] = {
     // Without a length only lo <= hi is checked, and -1 is passed as the length. The -1 is
     // made before the branch: the error call after it must find it set on every path.
     {"slice of a reference", "[정수 참조 p 정수 n 앞부분]는 -> 정수[] { 반환 p[0:n]. }", "앞부분",
-     R"(%5: 참거짓 = 비교 ule %2 %4 : 정수
+     R"(%2: 정수 = 상수 0
+%3: 정수 참조 = 지역주소 n
+%4: 정수 = 적재 %3
+%5: 참거짓 = 비교 ule %2 %4 : 정수
 %6: 정수 = 상수 -1
 분기 %5 ? .앞부분.조각1 : .앞부분.조각밖2
 .앞부분.조각밖2:

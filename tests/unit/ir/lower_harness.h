@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,14 +135,52 @@ inline std::string controlFlowOf(const std::string& dump) {
   return out;
 }
 
-// Whether every line of `expected` is a line of `dump` (indentation aside), in this order;
-// other lines may stand between them.
+// The temps of expected lines name temps of the dump: the first line that uses one binds it,
+// later lines must use the same temp of the dump again, and two expected temps never stand
+// for one. So a case pins which value goes where, not how many temps came before.
+struct TempBinding {
+  std::map<std::string, std::string> wanted, had;
+};
+
+inline size_t digitsFrom(const std::string& text, size_t at) {
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') at++;
+  return at;
+}
+
+// Whether the dump line `have` is `want` with its temps bound as above; `b` grows on a match.
+inline bool matchesLine(const std::string& want, const std::string& have, TempBinding& b) {
+  TempBinding tried = b;
+  size_t i = 0, j = 0;
+  while (i < want.size() && j < have.size()) {
+    bool wantTemp = want[i] == '%' && digitsFrom(want, i + 1) > i + 1;
+    bool haveTemp = have[j] == '%' && digitsFrom(have, j + 1) > j + 1;
+    if (wantTemp != haveTemp) return false;
+    if (!wantTemp) {
+      if (want[i++] != have[j++]) return false;
+      continue;
+    }
+    size_t wantEnd = digitsFrom(want, i + 1), haveEnd = digitsFrom(have, j + 1);
+    std::string w = want.substr(i, wantEnd - i), h = have.substr(j, haveEnd - j);
+    auto [wi, newW] = tried.wanted.emplace(w, h);
+    auto [hi, newH] = tried.had.emplace(h, w);
+    if (wi->second != h || hi->second != w) return false;
+    i = wantEnd;
+    j = haveEnd;
+  }
+  if (i != want.size() || j != have.size()) return false;
+  b = tried;
+  return true;
+}
+
+// Whether the lines of `expected` are lines of `dump` (indentation aside), in this order, with
+// their temps bound consistently; other lines may stand between them.
 inline ::testing::AssertionResult hasLinesInOrder(const std::string& dump,
                                                   const std::string& expected) {
   std::vector<std::string> have = linesOf(dump);
+  TempBinding bound;
   size_t at = 0;
   for (const std::string& want : linesOf(expected)) {
-    while (at < have.size() && have[at] != want) at++;
+    while (at < have.size() && !matchesLine(want, have[at], bound)) at++;
     if (at == have.size())
       return ::testing::AssertionFailure() << "no line \"" << want << "\" in order in the dump:\n"
                                            << dump;
