@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/source_files.h"
+#include "lexer/diagnostic_render.h"
 #include "lexer/diagnostics.h"
 #include "platform/platform.h"
 
@@ -16,19 +17,67 @@ namespace sop {
 namespace {
 constexpr int kQuietMs = 200;  // an editor's save is several writes and renames
 
-// Whether the arguments ask for --감시, read without printing anything; a command line with
+// What the arguments ask of watching, read without printing anything; a command line with
 // an error (or --help) is left to the one run that reports it.
-bool asksToWatch(const std::vector<std::string>& args) {
+struct WatchRequest {
+  bool watch = false;
+  bool json = false;  // --진단형식=json: the status lines are JSON objects too
+};
+
+WatchRequest asksToWatch(const std::vector<std::string>& args) {
   std::string out, err;
   captureOutput(&out, &err);
-  bool watch = false;
+  WatchRequest request;
   try {
     DriverOptions options;
-    watch = !readOptions(args, options) && options.watch;
+    request.watch = !readOptions(args, options) && options.watch;
+    request.json = options.diagnosticsJson;
   } catch (const FatalExit&) {
   }
   captureOutput(nullptr, nullptr);
-  return watch;
+  return request;
+}
+
+// A status line as one JSON object, so that standard error stays JSON lines between the
+// diagnostics: "kind" and "event", then `fields` (each written as ,"name":value).
+std::string watchJson(const char* event, const std::string& fields) {
+  return std::string("{\"kind\":\"watch\",\"event\":\"") + event + "\"" + fields + "}\n";
+}
+
+std::string jsonFiles(const std::vector<std::string>& files) {
+  std::string list = ",\"files\":[";
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i) list += ',';
+    list += jsonString(files[i]);
+  }
+  return list + "]";
+}
+
+void reportWaiting(const WatchRequest& request, int exitCode,
+                   const std::vector<std::string>& files) {
+  if (request.json) {
+    writeErr(watchJson("waiting", ",\"exitCode\":" + std::to_string(exitCode) + jsonFiles(files)));
+    return;
+  }
+  writeErr(formatText("[감시] 종료 코드 %d — 파일 %lld개를 지켜봅니다 (끝내려면 Ctrl+C)\n",
+                      exitCode, static_cast<long long>(files.size())));
+}
+
+void reportChanged(const WatchRequest& request, const std::string& path) {
+  if (request.json) {
+    writeErr(watchJson("changed", jsonFiles({path})));
+    return;
+  }
+  writeErr("[감시] 바뀌었습니다: " + path + " — 다시 합니다\n");
+}
+
+void reportNotWatched(const WatchRequest& request, const std::string& failure) {
+  std::string message = "파일을 지켜볼 수 없습니다: " + failure;
+  if (request.json) {
+    writeErr(watchJson("failed", ",\"message\":" + jsonString(message)));
+    return;
+  }
+  writeErr("오류: " + message + "\n");
 }
 
 std::vector<std::optional<FileStamp>> stampsOf(const std::vector<std::string>& files) {
@@ -56,7 +105,7 @@ std::vector<std::string> filesToWatch(const std::vector<std::string>& earlier) {
   return files;
 }
 
-int watchAndRun(const std::vector<std::string>& args) {
+int watchAndRun(const std::vector<std::string>& args, const WatchRequest& request) {
   std::vector<std::string> files;  // watched after the last run
   for (;;) {
     // A file saved while the compiler runs is noticed by these stamps, taken before.
@@ -66,15 +115,14 @@ int watchAndRun(const std::vector<std::string>& args) {
     files = filesToWatch(earlier);
     if (files.empty()) return exitCode;  // nothing was read, so nothing can change
     FileChange change = waitForFileChange(files, kQuietMs, [&] {
-      writeErr(formatText("[감시] 종료 코드 %d — 파일 %lld개를 지켜봅니다 (끝내려면 Ctrl+C)\n",
-                          exitCode, static_cast<long long>(files.size())));
+      reportWaiting(request, exitCode, files);
       return firstChanged(earlier, before);
     });
     if (!change.watched) {
-      writeErr("오류: 파일을 지켜볼 수 없습니다: " + change.failure + "\n");
+      reportNotWatched(request, change.failure);
       return 1;
     }
-    writeErr("[감시] 바뀌었습니다: " + change.path + " — 다시 합니다\n");
+    reportChanged(request, change.path);
   }
 }
 }  // namespace
@@ -101,7 +149,8 @@ int reportingErrors(const std::function<int()>& run) {
 }
 
 int runCommand(const std::vector<std::string>& args) {
-  return asksToWatch(args) ? watchAndRun(args) : runReporting(args);
+  WatchRequest request = asksToWatch(args);
+  return request.watch ? watchAndRun(args, request) : runReporting(args);
 }
 
 }  // namespace sop

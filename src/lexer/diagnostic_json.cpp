@@ -71,6 +71,12 @@ void placeFields(ObjectWriter& w, const SourcePlace& p) {
 
 }  // namespace
 
+std::string jsonString(std::string_view text) {
+  std::string out;
+  appendString(out, text);
+  return out;
+}
+
 std::string jsonRecord(const SourcePlace& place, const char* name, std::string_view text) {
   std::string out = "{";
   ObjectWriter w{out};

@@ -15,6 +15,10 @@ std::string renderDiagnostic(const Diagnostic& d, const DiagnosticStyle& style);
 // message cut inside a character, becomes U+FFFD) and control characters are escaped.
 std::string jsonText(const Diagnostic& d);
 
+// The text as a JSON string, quotes included, made valid UTF-8 and escaped as in jsonText:
+// for the driver's other JSON lines (the --감시 status).
+std::string jsonString(std::string_view text);
+
 // One JSON object on one line with a place's fields and one more text field.
 std::string jsonRecord(const SourcePlace& place, const char* name, std::string_view text);
 

@@ -1,7 +1,8 @@
 """watch.py DIR SOPC ARGS...: runs `SOPC ARGS...` (which must use --감시) in DIR and drives it:
-after each finished run (a "[감시] 종료 코드" line on standard error) it makes the next change
-of the list below, and after the last run it stops sopc. Prints sopc's standard output,
-then its standard error, for FileCheck. Fails when a run does not come within 60 seconds.
+after each finished run (a "[감시] 종료 코드" line on standard error, or its JSON form with
+"event":"waiting") it makes the next change of the list below, and after the last run it stops
+sopc. Prints sopc's standard output, then its standard error, for FileCheck. Fails when a run
+does not come within 60 seconds.
 
 Changes, in order: the main file written in place; the included file replaced by a rename (as
 editors save); a file in the folder that was never loaded (no run may follow it), then the
@@ -56,7 +57,7 @@ for change in changes + [None]:
             sys.exit('watch.py: no run within 60 seconds; stderr so far:\n' +
                      b''.join(err).decode('utf-8', 'replace'))
         err.append(line)
-        if line.startswith('[감시] 종료 코드'.encode('utf-8')):
+        if line.startswith('[감시] 종료 코드'.encode('utf-8')) or b'"event":"waiting"' in line:
             break
     if change is None:
         break
