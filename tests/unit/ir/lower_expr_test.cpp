@@ -313,7 +313,8 @@ const ShapeCase kExpressionCases[] = {
     // Without a length only lo <= hi is checked, and -1 is passed as the length. The -1 is
     // made before the branch: the error call after it must find it set on every path.
     {"slice of a reference", "[정수 참조 p 정수 n 앞부분]는 -> 정수[] { 반환 p[0:n]. }", "앞부분",
-     R"(%2: 정수 = 상수 0
+     R"(%1: 정수 참조 = 적재 %0
+%2: 정수 = 상수 0
 %3: 정수 참조 = 지역주소 n
 %4: 정수 = 적재 %3
 %5: 참거짓 = 비교 ule %2 %4 : 정수

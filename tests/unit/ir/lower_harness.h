@@ -173,7 +173,8 @@ inline bool matchesLine(const std::string& want, const std::string& have, TempBi
 }
 
 // Whether the lines of `expected` are lines of `dump` (indentation aside), in this order, with
-// their temps bound consistently; other lines may stand between them.
+// their temps bound consistently; other lines may stand between them. Each expected line takes
+// the first dump line that fits, so a case starts from a line that only its shape has.
 inline ::testing::AssertionResult hasLinesInOrder(const std::string& dump,
                                                   const std::string& expected) {
   std::vector<std::string> have = linesOf(dump);
