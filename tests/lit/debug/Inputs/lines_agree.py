@@ -10,53 +10,20 @@ import bisect
 import codecs
 import os
 import re
-import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sections import read  # noqa: E402
-
-
-def leb(table, p, signed):
-    value, shift = 0, 0
-    while True:
-        byte = table[p]
-        p += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if not byte & 0x80:
-            if signed and byte & 0x40:
-                value -= 1 << shift
-            return value, p
-
-
-def text_at(table, offset):
-    return table[offset:table.index(b"\0", offset)].decode()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
+from pe_image import position_functions, position_header, section  # noqa: E402
 
 
 def position_entries(exe):
     """(address, file name, line) for every entry of the position table."""
-    table = next(data for name, _, data in read(exe)[1] if name == ".srcmap")
-    _, functions, files, file_table, text_start, _ = struct.unpack_from("<IIIIQQ", table)
-    names = [text_at(table, struct.unpack_from("<I", table, file_table + 4 * i)[0])
-             for i in range(files)]
-    entries = []
-    for k in range(functions):
-        start, lines = struct.unpack_from("<II", table, 40 + 8 * k)
-        _, p = leb(table, lines, False)
-        file, p = leb(table, p, False)
-        count, p = leb(table, p, False)
-        offset, line = start, 0
-        for _ in range(count):
-            delta, p = leb(table, p, False)
-            line_delta, p = leb(table, p, True)
-            _, p = leb(table, p, False)
-            offset += delta
-            line += line_delta
-            if file:
-                entries.append((text_start + offset, names[file - 1], line))
-    return entries
+    table = section(exe, ".srcmap")
+    text_start = position_header(table)[4]
+    return [(text_start + offset, file, line)
+            for _, _, _, entries in position_functions(table)
+            for file, line, _, offset in entries if file]
 
 
 def line_rows(exe, dwarfdump):

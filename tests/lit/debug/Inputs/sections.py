@@ -3,27 +3,11 @@ second with debug information. Every section of the first must be in the second 
 same address and the same bytes, and the second may only add sections named .debug_*
 (their names stand in the COFF string table as "/<offset>"). Prints one line per section
 of the second: "<name> same", "<name> added" or "<name> DIFFERENT"; then the entry points."""
-import struct
+import os
 import sys
 
-
-def read(path):
-    image = open(path, "rb").read()
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    count, _, symbols, nsymbols = struct.unpack_from("<HIII", image, pe + 6)
-    strings = symbols + 18 * nsymbols if symbols else None
-    entry = struct.unpack_from("<I", image, pe + 24 + 16)[0]
-    found = []
-    for i in range(count):
-        h = pe + 24 + 240 + 40 * i
-        name = image[h:h + 8].rstrip(b"\0").decode()
-        if name.startswith("/"):
-            at = strings + int(name[1:])
-            name = image[at:image.index(b"\0", at)].decode()
-        size, rva, raw, offset = struct.unpack_from("<IIII", image, h + 8)
-        # Bytes past the raw data (zero-filled .data) are not in the file.
-        found.append((name, (rva, size), image[offset:offset + min(size, raw)]))
-    return entry, found
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
+from pe_image import read_sections as read  # noqa: E402
 
 
 def main():
