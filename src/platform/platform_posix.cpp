@@ -23,7 +23,6 @@ namespace sop {
 
 namespace {
 constexpr size_t kEnvironmentLimit = 8192;  // UTF-16 units, as on Windows
-constexpr size_t kFirstReadSize = 4096;
 
 // Opens a file for reading; directories count as not openable, as they do on Windows.
 // O_NONBLOCK: opening a FIFO that has no writer would otherwise wait for one forever.
@@ -43,17 +42,12 @@ FileIdentity identityOf(const struct stat& info) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-// The buffer doubles from 4096 bytes; the file's size lets it start at the size the doubling
-// would reach, so a file is read with one allocation, but never beyond one byte over the
-// limit: a file that grows while it is read is caught by that byte.
+// The buffer doubles from firstReadCapacity as long as the file goes on.
 ReadOutcome readOpenFile(int fd, const struct stat& info, uint64_t sizeLimit, std::string& bytes) {
   if (!S_ISREG(info.st_mode)) return ReadOutcome::NotRegular;
   uint64_t size = static_cast<uint64_t>(info.st_size);
   if (size > sizeLimit) return ReadOutcome::TooLarge;
-  size_t capacity = kFirstReadSize;
-  while (capacity <= size) capacity *= 2;
-  if (sizeLimit < capacity) capacity = static_cast<size_t>(sizeLimit) + 1;
-  bytes.assign(capacity, '\0');
+  bytes.assign(firstReadCapacity(size, sizeLimit), '\0');
   size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);

@@ -24,8 +24,7 @@ namespace sop {
 namespace {
 constexpr DWORD kModulePathLimit = 2048;   // UTF-16 units; a full buffer counts as failure
 constexpr DWORD kEnvironmentLimit = 8192;  // UTF-16 units; that long or longer counts as unset
-constexpr size_t kFirstReadSize = 4096;
-constexpr DWORD kChunk = 1u << 30;  // ReadFile and WriteFile take 32-bit sizes
+constexpr DWORD kChunk = 1u << 30;         // ReadFile and WriteFile take 32-bit sizes
 
 UINT savedOutputCodePage = 0;
 
@@ -88,14 +87,10 @@ FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// The buffer doubles from 4096 bytes; the file's size lets it start where doubling ends, but
-// never beyond one byte over the limit, which catches a file that grows while it is read.
+// The buffer doubles from firstReadCapacity as long as the file goes on.
 ReadOutcome readOpenFile(HANDLE file, uint64_t size, uint64_t sizeLimit, std::string& bytes) {
   if (size > sizeLimit) return ReadOutcome::TooLarge;
-  size_t capacity = kFirstReadSize;
-  while (capacity <= size) capacity *= 2;
-  if (sizeLimit < capacity) capacity = static_cast<size_t>(sizeLimit) + 1;
-  bytes.assign(capacity, '\0');
+  bytes.assign(firstReadCapacity(size, sizeLimit), '\0');
   size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);
