@@ -18,4 +18,6 @@ if command -v wine >/dev/null; then
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" wine cmd /c exit >/dev/null 2>&1 || true
 fi
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# A test that hangs fails after $SOPC_TEST_TIMEOUT seconds (default 1800) instead of holding
+# the whole run.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "${SOPC_TEST_TIMEOUT:-1800}"

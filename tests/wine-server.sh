@@ -14,15 +14,17 @@ export WINEDEBUG=-all
 case "$action" in
   start)
     rm -f "$marker"
-    # 0: this call became the prefix's server; 2: one is running already.
-    if "$wineserver" -p; then : > "$marker"; fi
+    # 0: this call became the prefix's server; 2: one is running already. The server stays
+    # in the background, so it must not hold this script's output open: CTest waits for the
+    # test's output to close, and would wait for the server's whole life.
+    if "$wineserver" -p </dev/null >/dev/null 2>&1; then : > "$marker"; fi
     WINEDLLOVERRIDES="mscoree=;mshtml=" "$wine" cmd /c exit >/dev/null 2>&1
     exit 0
     ;;
   stop)
     if [ -f "$marker" ]; then
       rm -f "$marker"
-      "$wineserver" -k
+      "$wineserver" -k </dev/null >/dev/null 2>&1
     fi
     exit 0
     ;;
