@@ -345,7 +345,7 @@ void errorAtToken(int64_t tokenIndex, const char* format, ...) {
     if (i >= tokens.size()) i = tokens.size() - 1;
     line = tokens[i].line;
     column = tokens[i].column;
-    if (tokens[i].text) text = tokens[i].text;
+    if (tokens[i].text()) text = tokens[i].text();
   }
   reportWithCode(makeRecord(currentPath, line, column, message, text), format, message);
 }
@@ -369,9 +369,9 @@ std::string describeToken(int64_t tokenIndex) {
   size_t i = tokenIndex < 0 ? 0 : static_cast<size_t>(tokenIndex);
   if (i >= tokens.size()) i = tokens.size() - 1;
   const Token& t = tokens[i];
-  if (t.kind == TokenKind::EndOfFile) return "파일 끝";
-  if (t.kind == TokenKind::SentenceEnd) return "'.'";
-  return std::string("'") + t.text + "'";
+  if (t.kind() == TokenKind::EndOfFile) return "파일 끝";
+  if (t.kind() == TokenKind::SentenceEnd) return "'.'";
+  return std::string("'") + t.text() + "'";
 }
 
 namespace {

@@ -22,7 +22,7 @@ namespace {
 // there, which is what reading past the end means; no rule needs to test the length first.
 constexpr size_t kPadding = 8;
 
-constexpr size_t kMaxReservedTokens = size_t{1} << 22;  // 128 MB of tokens
+constexpr size_t kMaxReservedTokens = size_t{1} << 22;  // 64 MB of tokens
 // `→` is read as the arrow and stored as "->", so the parser sees one spelling.
 constexpr int64_t kArrowIndex = tableIndex(punctuatorTable, "→");
 constexpr int64_t kAsciiArrowIndex = tableIndex(punctuatorTable, "->");

@@ -83,6 +83,11 @@ void buildPunctuatorIndex() {
 
 }  // namespace
 
+void tokenTextAddressTooHigh(const char* text) {
+  internalError("토큰 글자의 주소 %p에 종류를 담을 자리가 없습니다",
+                static_cast<const void*>(text));
+}
+
 const char* tokenKindName(TokenKind kind) {
   auto i = static_cast<size_t>(kind);
   return i < sizeof kKindNames / sizeof kKindNames[0] ? kKindNames[i] : "?";

@@ -7,7 +7,7 @@
 
 namespace sop {
 
-enum class TokenKind : int64_t {
+enum class TokenKind : uint8_t {
   Word = 0,           // 단어: a word with Hangul that is neither keyword nor particle
   Identifier = 1,     // 식별자: ASCII letter or _ first, no Hangul
   Keyword = 2,        // 키워드
@@ -24,12 +24,44 @@ enum class TokenKind : int64_t {
 // Korean name of a token kind ("단어", "식별자", ...).
 const char* tokenKindName(TokenKind kind);
 
-struct Token {
-  TokenKind kind;
-  const char* text;  // NUL-terminated, lives as long as the compilation (text arena)
-  int64_t line;      // from 1
-  int64_t column;    // from 1, in characters
+[[noreturn]] void tokenTextAddressTooHigh(const char* text);
+
+// One token in 16 bytes: a large program has millions of them, all held until its file is
+// parsed. The text's address and the kind share one word: user-space addresses on the 64-bit
+// hosts sopc runs on have at most 56 significant bits (x86-64 and AArch64, Linux and Windows),
+// so the top byte is free for the kind; the constructor checks that it is. Lines and columns
+// fit 32 bits because a source file is at most 1 GiB.
+class Token {
+ public:
+  Token() = default;
+  Token(TokenKind kind, const char* text, int64_t line, int64_t column)
+      : line(static_cast<int32_t>(line)), column(static_cast<int32_t>(column)) {
+    setText(text);
+    setKind(kind);
+  }
+
+  TokenKind kind() const { return static_cast<TokenKind>(bits_ >> kKindShift); }
+  // NUL-terminated, lives as long as the compilation (text arena or a fixed table)
+  const char* text() const { return reinterpret_cast<const char*>(bits_ & kAddressMask); }
+  void setKind(TokenKind kind) {
+    bits_ = (bits_ & kAddressMask) | uint64_t{static_cast<uint8_t>(kind)} << kKindShift;
+  }
+  void setText(const char* text) {
+    auto address = reinterpret_cast<uintptr_t>(text);
+    if (address > kAddressMask) tokenTextAddressTooHigh(text);
+    bits_ = (bits_ & ~kAddressMask) | address;
+  }
+
+  int32_t line = 0;    // from 1
+  int32_t column = 0;  // from 1, in characters
+
+ private:
+  static constexpr int kKindShift = 56;
+  static constexpr uint64_t kAddressMask = (uint64_t{1} << kKindShift) - 1;
+  static_assert(sizeof(uintptr_t) == sizeof(uint64_t), "tokens keep a 64-bit address");
+  uint64_t bits_ = 0;
 };
+static_assert(sizeof(Token) == 16, "a token stays 16 bytes");
 
 using TokenList = std::vector<Token>;
 

@@ -29,8 +29,8 @@ class ShortenedToken {
   ShortenedToken(int64_t index, size_t cut)
       : list_(parser.tokens), index_(index), saved_((*list_)[index]) {
     Token& token = (*list_)[index_];
-    token.text = dropLastBytes(saved_.text, cut);
-    token.kind = retypeWord(token.text);
+    token.setText(dropLastBytes(saved_.text(), cut));
+    token.setKind(retypeWord(token.text()));
   }
   // By index: the list's storage may have been replaced meanwhile (an interpolation lexes).
   ~ShortenedToken() { (*list_)[index_] = saved_; }

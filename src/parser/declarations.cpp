@@ -16,19 +16,19 @@ bool isTopic(std::string_view text) { return text == "은" || text == "는"; }
 // 이름은 | 이름 은 | name 은
 const char* topicName() {
   if (isKind(parser.cursor, TokenKind::Word)) {
-    std::string_view word = tokenAt(consume()).text;
+    std::string_view word = tokenAt(consume()).text();
     if (endsWith(word, "은") || endsWith(word, "는")) {
       if (word.size() < 6) errorAtToken(parser.cursor, "이름이 필요합니다");
       return dropLastBytes(word, 3);
     }
-    if (isParticleTok(parser.cursor) && isTopic(current().text)) {
+    if (isParticleTok(parser.cursor) && isTopic(current().text())) {
       consume();
       return word.data();
     }
     errorAtToken(parser.cursor, "선언 이름 뒤에는 '은' 또는 '는'이 와야 합니다");
   }
   if (isKind(parser.cursor, TokenKind::Identifier)) {
-    const char* name = tokenAt(consume()).text;
+    const char* name = tokenAt(consume()).text();
     expectTopic();
     return name;
   }
@@ -42,8 +42,8 @@ NodeId parseInclude() {
   if (!isKind(parser.cursor, TokenKind::StringLiteral)) {
     errorAtToken(parser.cursor, "포함 뒤에는 파일 이름 문자열이 필요합니다");
   }
-  const char* literal = tokenAt(consume()).text;
-  if (current().kind == TokenKind::SentenceEnd) {
+  const char* literal = tokenAt(consume()).text();
+  if (current().kind() == TokenKind::SentenceEnd) {
     errorAtToken(parser.cursor, "포함 뒤에는 '.'을 쓰지 않습니다");
   }
   NodeId id = newNode(NodeKind::Include);
@@ -60,7 +60,7 @@ NodeId parseStructDecl() {
   TempTypeNames temps;
   if (isWordOrIdent(parser.cursor) && isPunct(parser.cursor + 1, "(") &&
       adjacent(parser.cursor, parser.cursor + 1)) {
-    name = tokenAt(consume()).text;
+    name = tokenAt(consume()).text();
     ChildList params;
     parseTypeParams(params);
     params.store(paramsStart, paramsCount);
@@ -135,8 +135,8 @@ NodeId parseAliasDecl() {
 // One declaration at file level; includes go to `includes`.
 NodeId parseDeclaration(std::vector<NodeId>& includes) {
   const Token& t = current();
-  std::string_view text = t.text;
-  if (t.kind == TokenKind::Keyword) {
+  std::string_view text = t.text();
+  if (t.kind() == TokenKind::Keyword) {
     if (text == "포함") {
       includes.push_back(parseInclude());
       return kNoNode;
@@ -155,7 +155,7 @@ NodeId parseDeclaration(std::vector<NodeId>& includes) {
     if (node(decl).flag1) errorAtToken(first, "'정적'은 함수 안의 변수에만 쓸 수 있습니다");
     return decl;
   }
-  if (t.kind == TokenKind::SentenceEnd) {
+  if (t.kind() == TokenKind::SentenceEnd) {
     errorAtToken(parser.cursor, "'.'만 있는 빈 문장은 허용되지 않습니다");
   }
   errorAtToken(parser.cursor, "선언이 필요합니다 — %s이(가) 있습니다",
@@ -185,12 +185,12 @@ const char* declaredName(const char* what) {
     errorAtToken(parser.cursor, "%s이 필요합니다 — %s이(가) 있습니다", what,
                  describeToken(parser.cursor).c_str());
   }
-  std::string_view name = current().text;
+  std::string_view name = current().text();
   // A name ending in 의 would read as a member access wherever it is used.
-  if (current().kind == TokenKind::Word && name.size() > 3 && endsWith(name, "의")) {
+  if (current().kind() == TokenKind::Word && name.size() > 3 && endsWith(name, "의")) {
     errorAtToken(parser.cursor, "'의'로 끝나는 이름은 선언할 수 없습니다: '%s'", name.data());
   }
-  return tokenAt(consume()).text;
+  return tokenAt(consume()).text();
 }
 
 // 파일 = { 포함 | 외부 함수 | 함수 | 묶음 | 합침 | 나열 | 별칭 | 전역 변수 }
@@ -198,7 +198,7 @@ NodeId parseSourceFile() {
   NodeId file = newNode(NodeKind::SourceFile);
   std::vector<NodeId> includes;
   std::vector<NodeId> decls;
-  while (current().kind != TokenKind::EndOfFile) {
+  while (current().kind() != TokenKind::EndOfFile) {
     NodeId decl = parseTopLevel(includes);
     if (decl != kNoNode) decls.push_back(decl);
   }
@@ -233,10 +233,10 @@ NodeId parseVarDecl(bool statementForm) {
     errorAtToken(parser.cursor, "변수 이름이 필요합니다 — '='이(가) 있습니다");
   }
   // `정수 값은 3.` reads like a sentence but is no declaration; `수은 = ...` is a name.
-  std::string_view word = current().text;
+  std::string_view word = current().text();
   if (isKind(parser.cursor, TokenKind::Word) && word.size() > 3 &&
       (endsWith(word, "은") || endsWith(word, "는")) && !isPunct(parser.cursor + 1, "=") &&
-      tokenAt(parser.cursor + 1).kind != TokenKind::SentenceEnd) {
+      tokenAt(parser.cursor + 1).kind() != TokenKind::SentenceEnd) {
     errorAtToken(parser.cursor, "선언 초기화는 '=' 를 씁니다 ('이름은 값' 형식은 없습니다)");
   }
   const char* name = declaredName("변수 이름");
@@ -263,7 +263,7 @@ NodeId parseBlock() {
   expectSymbol("{");
   ChildList statements;
   while (!isPunct(parser.cursor, "}")) {
-    if (current().kind == TokenKind::EndOfFile) errorAtToken(open, "'}'가 닫히지 않았습니다");
+    if (current().kind() == TokenKind::EndOfFile) errorAtToken(open, "'}'가 닫히지 않았습니다");
     parseStatement(statements);
   }
   expectSymbol("}");

@@ -19,10 +19,10 @@ constexpr int kLevelCount = sizeof kBinaryLevels / sizeof kBinaryLevels[0];
 int binaryLevelAt(int64_t i) {
   if (i >= parser.limit) return -1;
   const Token& t = tokenAt(i);
-  if (t.kind != TokenKind::Punctuator && t.kind != TokenKind::Keyword) return -1;
+  if (t.kind() != TokenKind::Punctuator && t.kind() != TokenKind::Keyword) return -1;
   for (int level = 0; level < kLevelCount; ++level) {
     for (std::string_view op : kBinaryLevels[level]) {
-      if (!op.empty() && textIs(t.text, op)) return level;
+      if (!op.empty() && textIs(t.text(), op)) return level;
     }
   }
   return -1;
@@ -30,7 +30,7 @@ int binaryLevelAt(int64_t i) {
 
 NodeId makeUnaryAt(NodeKind kind, int64_t opToken, NodeId operand) {
   NodeId id = makeNode(kind, opToken);
-  if (kind == NodeKind::Unary) node(id).text = tokenAt(opToken).text;
+  if (kind == NodeKind::Unary) node(id).text = tokenAt(opToken).text();
   node(id).child1 = operand;
   return id;
 }
@@ -47,7 +47,7 @@ NodeId parseBinaryLevel(int level) {
     if (opLevel < level) return left;
     int64_t op = consume();
     countChainLink();
-    left = makeBinary(tokenAt(op).text, left, parseBinaryLevel(opLevel + 1), op);
+    left = makeBinary(tokenAt(op).text(), left, parseBinaryLevel(opLevel + 1), op);
   }
 }
 
@@ -114,18 +114,18 @@ NodeId parsePrefix() {
   if (at < parser.limit) {
     // Every operand passes here, so the token is looked at once, by kind.
     const Token& t = tokenAt(at);
-    if (t.kind == TokenKind::Punctuator) {
-      bool minus = textIs(t.text, "-");
-      if (minus || textIs(t.text, "~") || textIs(t.text, "&")) {
+    if (t.kind() == TokenKind::Punctuator) {
+      bool minus = textIs(t.text(), "-");
+      if (minus || textIs(t.text(), "~") || textIs(t.text(), "&")) {
         NodeId operand = parsePrefixOperand();
         return minus ? negate(at, operand) : makeUnaryAt(NodeKind::Unary, at, operand);
       }
-      if (textIs(t.text, "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");
-    } else if (t.kind == TokenKind::Keyword) {
-      if (textIs(t.text, "아닌")) return makeUnaryAt(NodeKind::Unary, at, parsePrefixOperand());
-      if (textIs(t.text, "시도")) return makeUnaryAt(NodeKind::Try, at, parsePrefixOperand());
-      if (textIs(t.text, "크기")) return parseSizeOf();
-      if (textIs(t.text, "교체")) return parseSwap();
+      if (textIs(t.text(), "*")) errorAtToken(at, "단항 '*'는 없습니다 — 역참조는 p[0] 을 씁니다");
+    } else if (t.kind() == TokenKind::Keyword) {
+      if (textIs(t.text(), "아닌")) return makeUnaryAt(NodeKind::Unary, at, parsePrefixOperand());
+      if (textIs(t.text(), "시도")) return makeUnaryAt(NodeKind::Try, at, parsePrefixOperand());
+      if (textIs(t.text(), "크기")) return parseSizeOf();
+      if (textIs(t.text(), "교체")) return parseSwap();
     }
   }
   return parseConversion();
@@ -197,8 +197,8 @@ void requireMemberName() {
 }
 
 bool endsWithPossessive(const Token& t) {
-  std::string_view text = t.text;
-  return t.kind == TokenKind::Word && text.size() > 3 && endsWith(text, "의");
+  std::string_view text = t.text();
+  return t.kind() == TokenKind::Word && text.size() > 3 && endsWith(text, "의");
 }
 
 // 식 -> 멤버
@@ -206,9 +206,9 @@ NodeId parseArrowMember(NodeId base) {
   int64_t arrow = consume();
   requireMemberName();
   const Token& name = tokenAt(consume());
-  if (!endsWithPossessive(name)) return makeMember(base, name.text, arrow, true);
+  if (!endsWithPossessive(name)) return makeMember(base, name.text(), arrow, true);
   // `p->다음의 값`: the member's own 의 goes on to the next member.
-  NodeId member = makeMember(base, dropLastBytes(name.text, 3), arrow, true);
+  NodeId member = makeMember(base, dropLastBytes(name.text(), 3), arrow, true);
   return parseMemberChain(member);
 }
 
@@ -250,7 +250,7 @@ CallArg parseCallArg() {
   if (end > start && isParticleTok(end - 1)) {
     const char* role = roleOf(tokenText(end - 1));
     if (isNonArgumentRole(role)) {
-      errorAtToken(end - 1, "인자에 쓸 수 없는 조사 '%s'", tokenAt(end - 1).text);
+      errorAtToken(end - 1, "인자에 쓸 수 없는 조사 '%s'", tokenAt(end - 1).text());
     }
     NodeId expr = parseExprWithin(start, end - 1);
     if (parser.cursor != end - 1) errorAtToken(parser.cursor, "호출 인자: ',' 또는 ')' 필요");
@@ -332,7 +332,7 @@ NodeId parseExpr() {
   while (isKeywordTok(parser.cursor, "혹은")) {
     int64_t op = consume();
     countChainLink();
-    left = makeBinary(tokenAt(op).text, left, parseBinaryLevel(0), op);
+    left = makeBinary(tokenAt(op).text(), left, parseBinaryLevel(0), op);
   }
   if (!isPunct(parser.cursor, "?")) return left;
   consume();
@@ -354,8 +354,8 @@ NodeId parseMemberChain(NodeId base) {
     int64_t at = consume();
     countChainLink();
     const Token& name = tokenAt(at);
-    if (!endsWithPossessive(name)) return makeMember(base, name.text, at, false);
-    base = makeMember(base, dropLastBytes(name.text, 3), at, false);
+    if (!endsWithPossessive(name)) return makeMember(base, name.text(), at, false);
+    base = makeMember(base, dropLastBytes(name.text(), 3), at, false);
   }
 }
 

@@ -34,7 +34,7 @@ void prescanTypeParams(int64_t open, int64_t& start, int64_t& count) {
   for (int64_t i = paren + 1; i < close - 1; ++i) {
     if (!isWordOrIdent(i)) continue;
     NodeId entry = makeNode(NodeKind::NameEntry, i);
-    node(entry).text = tokenAt(i).text;
+    node(entry).text = tokenAt(i).text();
     names.push(entry);
   }
   names.store(start, count);
@@ -48,14 +48,14 @@ NodeId parseParam() {
                  describeToken(parser.cursor).c_str());
   }
   int64_t nameToken = consume();
-  std::string_view written = tokenAt(nameToken).text;
+  std::string_view written = tokenAt(nameToken).text();
   std::string_view particle;
   const char* name = written.data();
-  if (tokenAt(nameToken).kind == TokenKind::Word) {
+  if (tokenAt(nameToken).kind() == TokenKind::Word) {
     particle = trailingParticle(written);
     if (!particle.empty()) name = dropLastBytes(written, particle.size());
   } else if (isParticleTok(parser.cursor)) {
-    particle = tokenAt(consume()).text;
+    particle = tokenAt(consume()).text();
   }
   std::string_view bare = name;
   if (bare.size() > 3 && endsWith(bare, "의")) {

@@ -17,10 +17,10 @@ int64_t findFromWord(int64_t close) {
 // the value occupies: the word itself when something is left, else the tokens before it.
 int64_t separateSuffix(int64_t i, std::string_view suffix) {
   Token& word = (*parser.tokens)[i];
-  std::string_view text = word.text;
+  std::string_view text = word.text();
   if (text == suffix) return i;
-  word.text = dropLastBytes(text, suffix.size());
-  word.kind = retypeWord(word.text);
+  word.setText(dropLastBytes(text, suffix.size()));
+  word.setKind(retypeWord(word.text()));
   return i + 1;
 }
 
@@ -44,7 +44,7 @@ NodeId parseRangeLoop(int64_t keyword, int64_t from, int64_t close) {
   }
   int64_t typeStart = parser.cursor;
   NodeId type = parseType();
-  std::string_view word = current().text;
+  std::string_view word = current().text();
   if (!isKind(parser.cursor, TokenKind::Word) || word.size() <= 3 ||
       !(endsWith(word, "는") || endsWith(word, "은"))) {
     errorAtToken(parser.cursor, "범위 반복의 변수 뒤에는 '는' 이 필요합니다 — %s이(가) 있습니다",

@@ -48,8 +48,9 @@ void pointAtPreviousLineEnd(int64_t at) {
   const Token& before = tokenAt(at - 1);
   if (before.line <= 0 || before.line >= here.line) return;
   addHintToNextReport("앞 줄 끝에 '.'이 빠진 것 같습니다");
-  addRelatedToNextReport({placeAt(currentPath, before.line, before.column + charCount(before.text)),
-                          "앞 줄이 여기서 끝납니다"});
+  addRelatedToNextReport(
+      {placeAt(currentPath, before.line, before.column + charCount(before.text())),
+       "앞 줄이 여기서 끝납니다"});
 }
 
 void hintAtLeftover(int64_t at) {
@@ -58,7 +59,7 @@ void hintAtLeftover(int64_t at) {
 }
 
 void expectPeriod() {
-  if (current().kind != TokenKind::SentenceEnd) {
+  if (current().kind() != TokenKind::SentenceEnd) {
     pointAtPreviousLineEnd(parser.cursor);
     errorAtToken(parser.cursor, "문장 끝에 '.' 필요 — %s이(가) 있습니다",
                  describeToken(parser.cursor).c_str());
@@ -69,14 +70,14 @@ void expectPeriod() {
 bool adjacent(int64_t a, int64_t b) {
   const Token& first = tokenAt(a);
   const Token& second = tokenAt(b);
-  return first.line == second.line && second.column == first.column + charCount(first.text);
+  return first.line == second.line && second.column == first.column + charCount(first.text());
 }
 
 // ---- Bracket scanners ---------------------------------------------------------------
 
 namespace {
 bool isBrace(const Token& t, char brace) {
-  return t.kind == TokenKind::Punctuator && t.text[0] == brace && !t.text[1];
+  return t.kind() == TokenKind::Punctuator && t.text()[0] == brace && !t.text()[1];
 }
 }  // namespace
 
@@ -85,9 +86,9 @@ StatementEnd findStatementEnd() {
   auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
   int64_t at = scanAtDepth0(parser.cursor, size, [](int64_t i) {
     const Token& t = tokenAt(i);
-    return t.kind == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
+    return t.kind() == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
   });
-  if (at >= 0 && isCloser(at)) errorAtToken(at, "짝이 맞지 않는 '%s'", tokenAt(at).text);
+  if (at >= 0 && isCloser(at)) errorAtToken(at, "짝이 맞지 않는 '%s'", tokenAt(at).text());
   if (at < 0 || isBrace(tokenAt(at), '}')) {
     if (at >= 0) pointAtPreviousLineEnd(at);
     errorAtToken(parser.cursor, "문장 끝에 '.'이 없습니다");
@@ -101,7 +102,7 @@ int64_t findAtDepth0OrNone(std::string_view text) {
       parser.cursor, size,
       [text](int64_t i) {
         const Token& t = tokenAt(i);
-        return t.kind == TokenKind::Punctuator && text == t.text;
+        return t.kind() == TokenKind::Punctuator && text == t.text();
       },
       FullStop::EndsScan);
 }

@@ -88,22 +88,22 @@ inline bool textIs(const char* text, std::string_view want) {
 }
 
 inline bool isKind(int64_t i, TokenKind kind) {  // false at or past `limit`
-  return i < parser.limit && tokenAt(i).kind == kind;
+  return i < parser.limit && tokenAt(i).kind() == kind;
 }
 inline bool isPunct(int64_t i, std::string_view text) {
-  return isKind(i, TokenKind::Punctuator) && textIs(tokenAt(i).text, text);
+  return isKind(i, TokenKind::Punctuator) && textIs(tokenAt(i).text(), text);
 }
 inline bool isKeywordTok(int64_t i, std::string_view text) {
-  return isKind(i, TokenKind::Keyword) && textIs(tokenAt(i).text, text);
+  return isKind(i, TokenKind::Keyword) && textIs(tokenAt(i).text(), text);
 }
 // A Particle token; with an empty `text` any particle.
 inline bool isParticleTok(int64_t i, std::string_view text = {}) {
-  return isKind(i, TokenKind::Particle) && (text.empty() || textIs(tokenAt(i).text, text));
+  return isKind(i, TokenKind::Particle) && (text.empty() || textIs(tokenAt(i).text(), text));
 }
 inline bool isWordOrIdent(int64_t i) {
   return isKind(i, TokenKind::Word) || isKind(i, TokenKind::Identifier);
 }
-inline std::string_view tokenText(int64_t i) { return tokenAt(i).text; }
+inline std::string_view tokenText(int64_t i) { return tokenAt(i).text(); }
 
 void expectSymbol(std::string_view text);
 void expectPeriod();
@@ -129,11 +129,13 @@ int64_t matchingClose(int64_t open);
 // `(` and `[` open, `)` and `]` close; the scanners do not match the bracket kinds.
 inline bool isOpener(int64_t i) {
   const Token& t = tokenAt(i);
-  return t.kind == TokenKind::Punctuator && (t.text[0] == '(' || t.text[0] == '[') && !t.text[1];
+  return t.kind() == TokenKind::Punctuator && (t.text()[0] == '(' || t.text()[0] == '[') &&
+         !t.text()[1];
 }
 inline bool isCloser(int64_t i) {
   const Token& t = tokenAt(i);
-  return t.kind == TokenKind::Punctuator && (t.text[0] == ')' || t.text[0] == ']') && !t.text[1];
+  return t.kind() == TokenKind::Punctuator && (t.text()[0] == ')' || t.text()[0] == ']') &&
+         !t.text()[1];
 }
 
 // How a scan treats a full stop: the search for a statement's end is offered the one at depth 0
@@ -152,7 +154,7 @@ template <typename Stop>
 int64_t scanAtDepth0(int64_t start, int64_t end, Stop stop, FullStop fullStop = FullStop::Offered) {
   int64_t depth = 0;
   for (int64_t i = start; i < end; ++i) {
-    TokenKind kind = tokenAt(i).kind;
+    TokenKind kind = tokenAt(i).kind();
     if (kind == TokenKind::EndOfFile) return -1;
     if (kind == TokenKind::SentenceEnd && fullStop == FullStop::EndsScan) return -1;
     if (depth > 0 && isCloser(i)) {

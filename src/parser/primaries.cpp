@@ -12,7 +12,7 @@ NodeId parseIntLiteral() {
   int64_t at = consume();
   IntLiteralValue literal = intLiteralValue(tokenText(at));
   NodeId id = makeNode(NodeKind::IntLit, at);
-  node(id).text = tokenAt(at).text;
+  node(id).text = tokenAt(at).text();
   node(id).intValue = literal.value;
   node(id).flag1 = literal.overflow;
   return id;
@@ -21,7 +21,7 @@ NodeId parseIntLiteral() {
 NodeId parseTextLiteral(NodeKind kind) {
   int64_t at = consume();
   NodeId id = makeNode(kind, at);
-  node(id).text = tokenAt(at).text;
+  node(id).text = tokenAt(at).text();
   return id;
 }
 
@@ -36,7 +36,7 @@ NodeId parseCharLiteral() {
 NodeId parseInterpolation(int64_t literal, std::string_view inside, int64_t column) {
   const Token& token = tokenAt(literal);
   TokenList tokens = lexText(std::string(inside), token.line, column);
-  if (!tokens.empty() && tokens.back().kind == TokenKind::EndOfFile) tokens.pop_back();
+  if (!tokens.empty() && tokens.back().kind() == TokenKind::EndOfFile) tokens.pop_back();
   if (tokens.empty()) errorAtToken(literal, "보간이 비어 있습니다");
   return parseTokenList(tokens);
 }
@@ -45,8 +45,8 @@ NodeId parseInterpolation(int64_t literal, std::string_view inside, int64_t colu
 NodeId parseStringLiteral() {
   int64_t at = consume();
   NodeId id = makeNode(NodeKind::StringLit, at);
-  std::string_view text = tokenAt(at).text;
-  node(id).text = tokenAt(at).text;
+  std::string_view text = tokenAt(at).text();
+  node(id).text = tokenAt(at).text();
   ChildList parts;
   size_t end = text.size() > 0 ? text.size() - 1 : 0;  // the closing quote
   for (size_t i = 1; i < end; ++i) {
@@ -68,7 +68,7 @@ NodeId parseStringLiteral() {
 }
 
 NodeId parseKeywordPrimary() {
-  std::string_view text = current().text;
+  std::string_view text = current().text();
   if (text == "참" || text == "거짓") {
     NodeId id = makeNode(NodeKind::BoolLit, consume());
     node(id).intValue = text == "참";
@@ -93,8 +93,8 @@ size_t attachedConversionParticle(std::string_view word) {
 NodeId parseNamePrimary() {
   int64_t at = consume();
   const Token& word = tokenAt(at);
-  std::string_view text = word.text;
-  if (word.kind != TokenKind::Word) return makeNameNode(word.text, at);
+  std::string_view text = word.text();
+  if (word.kind() != TokenKind::Word) return makeNameNode(word.text(), at);
   if (text.size() > 3 && endsWith(text, "의")) {
     return parseMemberChain(makeNameNode(dropLastBytes(text, 3), at));
   }
@@ -106,7 +106,7 @@ NodeId parseNamePrimary() {
     node(id).child2 = type;
     return id;
   }
-  return makeNameNode(word.text, at);
+  return makeNameNode(word.text(), at);
 }
 
 // ( 식 ) | ( 동사 문장 )   — parentheses make no node of their own.
@@ -137,7 +137,7 @@ NodeId parseParenthesised() {
 NodeId parsePrimary() {
   int64_t at = parser.cursor;
   if (at >= parser.limit) errorAtToken(at, "식이 필요합니다");
-  switch (current().kind) {
+  switch (current().kind()) {
     case TokenKind::IntLiteral: return parseIntLiteral();
     case TokenKind::RealLiteral: return parseTextLiteral(NodeKind::RealLit);
     case TokenKind::CharLiteral: return parseCharLiteral();
@@ -146,7 +146,7 @@ NodeId parsePrimary() {
     case TokenKind::Word:
     case TokenKind::Identifier: return parseNamePrimary();
     case TokenKind::Particle:
-      errorAtToken(at, "식이 필요합니다 — 조사 '%s'이(가) 있습니다", current().text);
+      errorAtToken(at, "식이 필요합니다 — 조사 '%s'이(가) 있습니다", current().text());
     default:
       if (isPunct(at, "(")) return parseParenthesised();
       errorAtToken(at, "식이 필요합니다 — %s이(가) 있습니다", describeToken(at).c_str());

@@ -38,7 +38,7 @@ NodeId makeAssign(int64_t start, int64_t op, int64_t end) {
   NodeId value = parseExprRange(op + 1, end);
   NodeId id = makeNode(NodeKind::Assign, start);
   node(id).child1 = target;
-  node(id).text = tokenAt(op).text;
+  node(id).text = tokenAt(op).text();
   node(id).child2 = value;
   return id;
 }
@@ -180,7 +180,7 @@ void parseSimpleStatement(ChildList& list) {
 NodeId parseJump(NodeKind kind) {
   int64_t keyword = consume();
   NodeId value = kNoNode;
-  if (kind == NodeKind::Return && current().kind != TokenKind::SentenceEnd) {
+  if (kind == NodeKind::Return && current().kind() != TokenKind::SentenceEnd) {
     value = parseExprToPeriod();
   }
   expectPeriod();
@@ -191,7 +191,7 @@ NodeId parseJump(NodeKind kind) {
 
 // Statements that a keyword introduces; false when the keyword starts none.
 bool parseKeywordStatement(ChildList& list) {
-  std::string_view text = current().text;
+  std::string_view text = current().text();
   if (text == "반환") {
     list.push(parseJump(NodeKind::Return));
   } else if (text == "탈출") {
@@ -232,7 +232,7 @@ void parseStatementKind(ChildList& list) {
     list.push(parseBlock());
     return;
   }
-  std::string_view text = current().text;
+  std::string_view text = current().text();
   if (isKind(at, TokenKind::Word) &&
       (text == "만약정의" || text == "만약미정의" || text == "정의")) {
     errorAtToken(at, "'%s'는 지원하지 않습니다 (조건부 컴파일과 매크로는 없습니다)", text.data());
@@ -241,7 +241,7 @@ void parseStatementKind(ChildList& list) {
     list.push(parseVarDecl(true));
     return;
   }
-  if (current().kind == TokenKind::SentenceEnd) {
+  if (current().kind() == TokenKind::SentenceEnd) {
     errorAtToken(at, "'.'만 있는 빈 문장은 허용되지 않습니다");
   }
   if (isPunct(at, "[")) errorAtToken(at, "함수 정의는 함수 안에 둘 수 없습니다");

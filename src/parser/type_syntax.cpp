@@ -18,12 +18,13 @@ bool isGenericFunction(std::string_view name) { return parser.genericFunctions.c
 bool isTypeStart(int64_t i) {
   if (i >= parser.limit) return false;
   const Token& t = tokenAt(i);
-  switch (t.kind) {
+  switch (t.kind()) {
     case TokenKind::Keyword:
-      return isBuiltinTypeWord(t.text) || std::string_view(t.text) == "부호없는";
+      return isBuiltinTypeWord(t.text()) || std::string_view(t.text()) == "부호없는";
     case TokenKind::Word:
-    case TokenKind::Identifier: return isTypeName(t.text);
-    case TokenKind::Punctuator: return std::string_view(t.text) == "[" && isFunctionTypeBracket(i);
+    case TokenKind::Identifier: return isTypeName(t.text());
+    case TokenKind::Punctuator:
+      return std::string_view(t.text()) == "[" && isFunctionTypeBracket(i);
     default: return false;
   }
 }
@@ -36,15 +37,15 @@ bool isFunctionTypeBracket(int64_t i) {
   int64_t depth = 0;
   for (int64_t j = i; j < size; ++j) {
     const Token& t = tokenAt(j);
-    if (t.kind == TokenKind::EndOfFile) return false;
-    if (t.kind != TokenKind::Punctuator) continue;
-    std::string_view text = t.text;
+    if (t.kind() == TokenKind::EndOfFile) return false;
+    if (t.kind() != TokenKind::Punctuator) continue;
+    std::string_view text = t.text();
     if (text == "[") ++depth;
     if (text == "]" && --depth == 0) {
       if (j + 1 >= size) return true;
       const Token& next = tokenAt(j + 1);
-      bool topic = next.kind == TokenKind::Particle &&
-                   (std::string_view(next.text) == "은" || std::string_view(next.text) == "는");
+      bool topic = next.kind() == TokenKind::Particle &&
+                   (std::string_view(next.text()) == "은" || std::string_view(next.text()) == "는");
       return !topic;
     }
   }
@@ -63,18 +64,18 @@ NodeId parseBuiltinType(int64_t first) {
   bool isUnsigned = isKeywordTok(parser.cursor, "부호없는");
   if (isUnsigned) {
     consume();
-    if (!isKind(parser.cursor, TokenKind::Keyword) || !isIntegerTypeWord(current().text)) {
+    if (!isKind(parser.cursor, TokenKind::Keyword) || !isIntegerTypeWord(current().text())) {
       errorAtToken(parser.cursor, "'부호없는' 뒤에는 정수 타입이 와야 합니다");
     }
   }
-  NodeId id = makeTypeNode(NodeKind::BuiltinType, first, tokenAt(consume()).text);
+  NodeId id = makeTypeNode(NodeKind::BuiltinType, first, tokenAt(consume()).text());
   node(id).flag1 = isUnsigned;
   return id;
 }
 
 // 이름 | 이름(타입, ...)
 NodeId parseNamedType(int64_t first) {
-  const char* name = tokenAt(consume()).text;
+  const char* name = tokenAt(consume()).text();
   if (!isPunct(parser.cursor, "(") || !adjacent(parser.cursor - 1, parser.cursor)) {
     return makeTypeNode(NodeKind::NamedType, first, name);
   }
@@ -114,12 +115,12 @@ NodeId parseFunctionType(int64_t first) {
 
 NodeId parseBaseType(int64_t first) {
   const Token& t = current();
-  if (t.kind == TokenKind::Keyword &&
-      (isBuiltinTypeWord(t.text) || std::string_view(t.text) == "부호없는") &&
+  if (t.kind() == TokenKind::Keyword &&
+      (isBuiltinTypeWord(t.text()) || std::string_view(t.text()) == "부호없는") &&
       parser.cursor < parser.limit) {
     return parseBuiltinType(first);
   }
-  if (isWordOrIdent(parser.cursor) && isTypeName(t.text)) return parseNamedType(first);
+  if (isWordOrIdent(parser.cursor) && isTypeName(t.text())) return parseNamedType(first);
   if (isPunct(parser.cursor, "[")) return parseFunctionType(first);
   errorAtToken(parser.cursor, "타입이 필요합니다 — %s이(가) 있습니다",
                describeToken(parser.cursor).c_str());
@@ -168,7 +169,7 @@ void parseTypeParams(ChildList& list) {
                    describeToken(parser.cursor).c_str());
     }
     NodeId entry = newNode(NodeKind::NameEntry);
-    node(entry).text = tokenAt(consume()).text;
+    node(entry).text = tokenAt(consume()).text();
     list.push(entry);
     if (!isPunct(parser.cursor, ",")) break;
     consume();

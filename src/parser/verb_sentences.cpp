@@ -95,8 +95,9 @@ void parseVerbArgs(int64_t start, int64_t end, ChildList& items) {
   auto particleAt = [end](int64_t i) -> std::string_view {
     const Token& t = tokenAt(i);
     std::string_view particle;
-    if (t.kind == TokenKind::Particle) particle = t.text;
-    if (t.kind == TokenKind::Word && !touchesBracket(i, end)) particle = trailingParticle(t.text);
+    if (t.kind() == TokenKind::Particle) particle = t.text();
+    if (t.kind() == TokenKind::Word && !touchesBracket(i, end))
+      particle = trailingParticle(t.text());
     return particle == "의" ? std::string_view() : particle;
   };
   for (int64_t from = start; from < end;) {
@@ -105,12 +106,12 @@ void parseVerbArgs(int64_t start, int64_t end, ChildList& items) {
     if (at < 0) break;
     const Token& t = tokenAt(at);
     std::string_view particle = particleAt(at);
-    if (t.kind == TokenKind::Particle) {
-      if (run.empty()) errorAtToken(at, "조사 '%s' 앞에 인자가 없습니다", t.text);
+    if (t.kind() == TokenKind::Particle) {
+      if (run.empty()) errorAtToken(at, "조사 '%s' 앞에 인자가 없습니다", t.text());
     } else {
       // The copy stays a Word even when the rest is ASCII or spells a keyword.
       run.push_back(
-          Token{TokenKind::Word, dropLastBytes(t.text, particle.size()), t.line, t.column});
+          Token{TokenKind::Word, dropLastBytes(t.text(), particle.size()), t.line, t.column});
     }
     finishArgument(run, particle, at, items);
     from = at + 1;

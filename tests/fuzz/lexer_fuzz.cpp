@@ -43,8 +43,8 @@ void checkTokens(const sop::TokenList& tokens, int64_t wantLine) {
   int64_t lastLine = 1, lastColumn = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const sop::Token& t = tokens[i];
-    require(t.text != nullptr, "token without text");
-    require(t.kind != sop::TokenKind::EndOfFile || i + 1 == tokens.size(), "EndOfFile inside");
+    require(t.text() != nullptr, "token without text");
+    require(t.kind() != sop::TokenKind::EndOfFile || i + 1 == tokens.size(), "EndOfFile inside");
     if (wantLine > 0) {
       require(t.line == wantLine && t.column >= kShiftColumn, "interpolated token misplaced");
       continue;
@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!fileFailed, "lexText accepts what the file lexer rejects");
     require(tokens.size() == fileTokens.size(), "lexText gives another token count");
     for (size_t i = 0; i < tokens.size(); ++i)
-      require(
-          tokens[i].kind == fileTokens[i].kind && std::string(tokens[i].text) == fileTokens[i].text,
-          "lexText gives other tokens", tokens[i].text);
+      require(tokens[i].kind() == fileTokens[i].kind() &&
+                  std::string(tokens[i].text()) == fileTokens[i].text(),
+              "lexText gives other tokens", tokens[i].text());
     checkTokens(tokens, kShiftLine);
   } catch (const sop::FatalExit& e) {
     require(fileFailed, "lexText rejects what the file lexer accepts", e.text);

@@ -25,7 +25,7 @@ inline void PrintTo(const Lexed& t, std::ostream* os) {
 
 inline std::vector<Lexed> toLexed(const TokenList& tokens) {
   std::vector<Lexed> out;
-  for (const Token& t : tokens) out.push_back({t.kind, t.text, t.line, t.column});
+  for (const Token& t : tokens) out.push_back({t.kind(), t.text(), t.line, t.column});
   return out;
 }
 

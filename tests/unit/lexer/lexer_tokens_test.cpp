@@ -214,7 +214,7 @@ TEST(LexerTokens, PositionsCountCharacters) {
     runLexer();
     ASSERT_FALSE(lexedTokens.empty());
     const Token& last = lexedTokens.back();
-    EXPECT_EQ(last.kind, K::EndOfFile) << c.source;
+    EXPECT_EQ(last.kind(), K::EndOfFile) << c.source;
     EXPECT_EQ(last.line, c.line) << c.source;
     EXPECT_EQ(last.column, c.column) << c.source;
   }
@@ -251,9 +251,34 @@ TEST(LexerTokens, TokenTextsOutliveTheSourceAndTheList) {
   runLexer();
   resetLexer();
   std::vector<std::string> texts;
-  for (const Token& t : first) texts.push_back(t.text);
+  for (const Token& t : first) texts.push_back(t.text());
   EXPECT_EQ(texts, (std::vector<std::string>{"묶음", "점은", "정수", "x", ",", "정수", "y", ".",
                                              "\"글\"", "3.5", ""}));
+}
+
+// The kind and the text's address share a word: changing one must leave the other, for every
+// kind, with texts from the fixed tables, from the arena and from the stack, and with the
+// largest line and column a file of 1 GiB can reach.
+TEST(LexerTokens, KindTextAndPositionStayApartInTheCompactToken) {
+  char local[] = "지역";
+  const char* texts[] = {keywordTable[0].data(), punctuatorTable[39].data(), "", local};
+  constexpr int64_t kLast = (int64_t{1} << 30) + 1;
+  for (int k = 0; k <= static_cast<int>(K::EndOfFile); ++k) {
+    auto kind = static_cast<K>(k);
+    for (const char* text : texts) {
+      Token t(kind, text, kLast, kLast - 1);
+      EXPECT_EQ(t.kind(), kind);
+      EXPECT_EQ(t.text(), text);
+      EXPECT_EQ(t.line, kLast);
+      EXPECT_EQ(t.column, kLast - 1);
+      auto other = static_cast<K>((k + 5) % (static_cast<int>(K::EndOfFile) + 1));
+      t.setKind(other);
+      EXPECT_EQ(t.text(), text);
+      t.setText(texts[0]);
+      EXPECT_EQ(t.kind(), other);
+      EXPECT_EQ(t.text(), texts[0]);
+    }
+  }
 }
 
 TEST(LexerTokens, StartLexerResetsStateAndSetsPath) {
