@@ -8,6 +8,7 @@
 #include "checker/checking.h"
 #include "checker/generics.h"
 #include "lexer/diagnostics.h"
+#include "platform/settings.h"
 
 namespace sop {
 
@@ -143,8 +144,9 @@ TypeId checkGenericRoleCall(NodeId call, NodeId decl) {
   std::vector<NodeId> params;
   for (int64_t i = 0; i < d.listCount; ++i) params.push_back(childAt(d.listStart, i));
   MatchedArguments m = matchArguments(call, params, argumentItems(call), d.text, true);
-  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
-             d.text);
+  if (collectCalls)
+    recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+               d.text);
   for (NodeId a : m.ordered) checkExpr(a, kNoType);
   SymbolId instance = inferAndInstantiate(decl, m.ordered, call);
   Node& n = node(call);
@@ -169,8 +171,9 @@ TypeId checkRoleCall(NodeId call) {
   // An explicit instance is listed by the generic's name and, like every role-particle call
   // of a generic, skips the swap-risk test.
   const char* generic = genericCalleeName(call);
-  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
-             generic != nullptr ? generic : f.name);
+  if (collectCalls)
+    recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+               generic != nullptr ? generic : f.name);
   if (generic == nullptr) {
     checkArgumentCount(call, callee.fnType, static_cast<int64_t>(m.ordered.size()), callee.symbol);
     checkSwapRisk(call, callee.symbol, &m.matchedByRole);
@@ -216,8 +219,9 @@ TypeId checkCall(NodeId call) {
   const char* generic = genericCalleeName(call);
   Callee resolved = resolveCallee(call);
   node(call).symbol = resolved.symbol;
-  recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
-             generic != nullptr ? generic : calleeName(resolved.symbol));
+  if (collectCalls)
+    recordCall(call, "호출 %s 이름 %s -> %s", positionText(call).c_str(), calleeAsWritten(call),
+               generic != nullptr ? generic : calleeName(resolved.symbol));
   std::vector<NodeId> args = writtenArguments(call);
   if (resolved.symbol != kNoSymbol) {
     checkArgumentCount(call, resolved.fnType, static_cast<int64_t>(args.size()), resolved.symbol);

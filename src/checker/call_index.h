@@ -22,7 +22,8 @@ const CallIndex& callIndex();
 const RiskList& riskList();
 void resetCallIndex();  // empties both lists
 
-// `at`: the declaration or call the record is about.
+// `at`: the declaration or call the record is about. The checker makes call records only
+// with collectCalls (--dump-calls): formatting one for every call costs a tenth of the check.
 void recordCall(NodeId at, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void recordRisk(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -333,7 +333,7 @@ SymbolId checkFunctionSignature(NodeId decl) {
   checkDeclarableName(n.text, decl);
   if (isEntryName(n.text)) checkEntrySignature(decl, params, ret);
   checkTestShape(decl, params.size(), ret);
-  recordCall(decl, "정의 %s %s", positionText(decl).c_str(), n.text);
+  if (collectCalls) recordCall(decl, "정의 %s %s", positionText(decl).c_str(), n.text);
   SymbolId f = newSymbol(SymbolKind::Function, n.text, fnType);
   Symbol& s = symbolAt(f);
   s.declNode = decl;

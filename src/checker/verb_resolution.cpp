@@ -10,6 +10,7 @@
 #include "checker/checking.h"
 #include "checker/generics.h"
 #include "lexer/diagnostics.h"
+#include "platform/settings.h"
 #include "platform/text_arena.h"
 
 namespace sop {
@@ -228,7 +229,8 @@ TypeId checkVerbCall(NodeId call) {
     std::vector<NodeId> params;
     for (int64_t i = 0; i < d.listCount; ++i) params.push_back(childAt(d.listStart, i));
     MatchedArguments m = matchArguments(call, params, items, d.text, true);
-    recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), d.text);
+    if (collectCalls)
+      recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), d.text);
     for (NodeId a : m.ordered) checkExpr(a, kNoType);
     SymbolId instance = inferAndInstantiate(decl, m.ordered, call);
     Node& n = node(call);
@@ -245,7 +247,8 @@ TypeId checkVerbCall(NodeId call) {
   for (int64_t i = 0; i < f.paramCount; ++i) params.push_back(paramNode(function, i));
   bool variadic = typeAt(f.type).isVariadic != 0;
   MatchedArguments m = matchArguments(call, params, items, f.name, variadic);
-  recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
+  if (collectCalls)
+    recordCall(call, "호출 %s 동사 %s -> %s", positionText(call).c_str(), stem.c_str(), f.name);
   checkArgumentCount(call, f.type, static_cast<int64_t>(m.ordered.size()), function);
   checkSwapRisk(call, function, &m.matchedByRole);
   checkArguments(call, f.type, m.ordered, function);

@@ -171,6 +171,7 @@ void readDumpCalls(const std::string& arg, std::string_view value, DriverOptions
   static constexpr std::pair<std::string_view, bool> words[] = {
       {"json", true}, {"글", false}, {"text", false}};
   options.dumpCalls = true;
+  collectCalls = true;
   options.dumpCallsJson = pickWord(arg, value, words, "json 또는 글");
 }
 
@@ -249,7 +250,10 @@ std::optional<int> readOptions(const std::vector<std::string>& args, DriverOptio
       continue;
     }
     switch (row->option) {
-      case Option::DumpCalls: options.dumpCalls = true; break;
+      case Option::DumpCalls:
+        options.dumpCalls = true;
+        collectCalls = true;
+        break;
       case Option::DumpRisky:
         options.dumpRisky = true;
         collectRisks = true;

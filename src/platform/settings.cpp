@@ -5,6 +5,7 @@ namespace sop {
 bool hotSwap = false;
 int64_t peSubsystem = 3;
 bool collectRisks = false;
+bool collectCalls = false;
 bool testMode = false;
 bool checkedBuild = false;
 bool debugInfo = false;
@@ -15,6 +16,7 @@ void resetSettings() {
   hotSwap = false;
   peSubsystem = 3;
   collectRisks = false;
+  collectCalls = false;
   testMode = false;
   checkedBuild = false;
   debugInfo = false;

@@ -10,6 +10,7 @@ namespace sop {
 extern bool hotSwap;  // --핫스왑 / --hotswap: internal calls go through the function table
 extern int64_t peSubsystem;  // 3 console (default), 2 window (--창 / --gui)
 extern bool collectRisks;    // --dump-risky: the checker collects swap-risk lines
+extern bool collectCalls;    // --dump-calls: the checker makes the call index
 extern bool testMode;   // --시험 / --test: 시험_ functions are tests, the entry is the runner
 extern bool debugInfo;  // --디버그 / -g: DWARF debug information in the executable
 extern bool checkedBuild;  // --검사 / --checked: array indexes and 정수 + - * checked at run time

@@ -40,6 +40,7 @@ inline std::string checkSource(const std::string& program, const CheckOptions& o
   resetCompilerState();
   hotSwap = options.hotSwapBuild;
   collectRisks = options.dumpRisky;
+  collectCalls = true;  // the call-index cases read the records of every check
   try {
     std::vector<NodeId> decls;
     parseInto("표준/기본.sop", options.stdlib, decls);
