@@ -15,16 +15,60 @@ SymbolTable symbolTable;
 
 namespace {
 
-using Scope = std::unordered_map<std::string_view, SymbolId>;
+// A short-string hash for names (a few syllables): eight bytes at a time, multiplied and
+// folded. Scopes are looked up for every name the checker meets, and the standard hash spends
+// more on mixing than a table of names needs.
+struct NameHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t h = 0x9E3779B97F4A7C15u ^ name.size();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, name.data() + i, 8);
+      h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+      h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, name.data() + i, name.size() - i);
+    h = (h ^ tail) * 0x94D049BB133111EBu;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
 
-// The scope stack keeps its popped dictionaries for reuse, so entering a block does not
-// allocate once the stack has been that deep before.
+// All open scopes in one table: each name maps to its innermost binding, and a binding links
+// to the one it hides. Bindings are kept in the order they were made, so closing a scope
+// unbinds its names from the end, and a lookup hashes the name once however deep the scopes
+// are. Entries of unbound names stay in the table (at -1) for the next scope that binds them.
+struct Binding {
+  std::string_view name;
+  SymbolId symbol;
+  int64_t scope;   // 0: the global scope
+  int64_t hidden;  // the binding of the same name in an outer scope, or -1
+};
+
 struct ScopeStack {
-  std::vector<Scope> scopes;
-  int64_t depth = 0;
+  std::unordered_map<std::string_view, int64_t, NameHash> innermost;
+  std::vector<Binding> bindings;
+  std::vector<size_t> firstBinding;  // per open scope, its first entry in `bindings`
+  int64_t depth() const { return static_cast<int64_t>(firstBinding.size()); }
 };
 
 ScopeStack scopeStack;
+
+// The binding of `name` in scope `scope`, or -1; bindings of one name run from inner to outer.
+int64_t bindingIn(std::string_view name, int64_t scope) {
+  auto it = scopeStack.innermost.find(name);
+  int64_t b = it == scopeStack.innermost.end() ? -1 : it->second;
+  while (b >= 0 && scopeStack.bindings[static_cast<size_t>(b)].scope > scope)
+    b = scopeStack.bindings[static_cast<size_t>(b)].hidden;
+  return b >= 0 && scopeStack.bindings[static_cast<size_t>(b)].scope == scope ? b : -1;
+}
+
+void bind(std::string_view name, SymbolId symbol) {
+  int64_t& head = scopeStack.innermost.try_emplace(name, -1).first->second;
+  scopeStack.bindings.push_back({name, symbol, scopeStack.depth() - 1, head});
+  head = static_cast<int64_t>(scopeStack.bindings.size()) - 1;
+}
 
 // Function symbols by the part of their name after the last "_", for the verb resolution's
 // search of type-prefixed names; and all function symbols, for forms that contain "_".
@@ -54,8 +98,9 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 void resetSymbols() {
   symbolTable = SymbolTable{};
-  for (Scope& s : scopeStack.scopes) s.clear();
-  scopeStack.depth = 0;
+  scopeStack.innermost.clear();
+  scopeStack.bindings.clear();
+  scopeStack.firstBinding.clear();
   functionSuffixes = FunctionSuffixes{};
   poisonedSymbols.clear();
 }
@@ -97,16 +142,17 @@ void functionsEndingWith(const char* form, std::vector<SymbolId>& out) {
   }
 }
 
-void pushScope() {
-  if (scopeStack.depth == static_cast<int64_t>(scopeStack.scopes.size())) {
-    scopeStack.scopes.emplace_back();
-  }
-  ++scopeStack.depth;
-}
+void pushScope() { scopeStack.firstBinding.push_back(scopeStack.bindings.size()); }
 
 void popScope() {
-  if (scopeStack.depth <= 0) internalError("닫을 범위가 없습니다");
-  scopeStack.scopes[static_cast<size_t>(--scopeStack.depth)].clear();
+  if (scopeStack.firstBinding.empty()) internalError("닫을 범위가 없습니다");
+  size_t first = scopeStack.firstBinding.back();
+  scopeStack.firstBinding.pop_back();
+  while (scopeStack.bindings.size() > first) {
+    const Binding& b = scopeStack.bindings.back();
+    scopeStack.innermost.find(b.name)->second = b.hidden;
+    scopeStack.bindings.pop_back();
+  }
 }
 
 // The place where an earlier symbol was declared, as a related place of the next report.
@@ -121,49 +167,43 @@ void pointAtDeclaration(SymbolId earlier) {
 }
 
 void declare(const char* name, SymbolId symbol, NodeId at) {
-  if (scopeStack.depth == 0) internalError("열린 범위가 없습니다");
-  Scope& inner = scopeStack.scopes[static_cast<size_t>(scopeStack.depth - 1)];
-  auto [bound, added] = inner.emplace(name, symbol);
-  if (added) return;
-  pointAtDeclaration(bound->second);
+  if (scopeStack.depth() == 0) internalError("열린 범위가 없습니다");
+  int64_t bound = bindingIn(name, scopeStack.depth() - 1);
+  if (bound < 0) return bind(name, symbol);
+  pointAtDeclaration(scopeStack.bindings[static_cast<size_t>(bound)].symbol);
   errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);
 }
 
 SymbolId lookup(const char* name) {
-  std::string_view key(name);
-  for (int64_t d = scopeStack.depth - 1; d >= 0; --d) {
-    const Scope& s = scopeStack.scopes[static_cast<size_t>(d)];
-    auto it = s.find(key);
-    if (it != s.end()) return unlessPoisoned(it->second);
-  }
-  return kNoSymbol;
+  auto it = scopeStack.innermost.find(name);
+  if (it == scopeStack.innermost.end() || it->second < 0) return kNoSymbol;
+  return unlessPoisoned(scopeStack.bindings[static_cast<size_t>(it->second)].symbol);
 }
 
 SymbolId lookupGlobal(const char* name) { return unlessPoisoned(boundGlobal(name)); }
 
 SymbolId boundGlobal(const char* name) {
-  if (scopeStack.depth == 0) return kNoSymbol;
-  const Scope& s = scopeStack.scopes[0];
-  auto it = s.find(name);
-  return it == s.end() ? kNoSymbol : it->second;
+  int64_t b = bindingIn(name, 0);
+  return b < 0 ? kNoSymbol : scopeStack.bindings[static_cast<size_t>(b)].symbol;
 }
 
 void visibleNames(std::vector<std::string_view>& out) {
-  for (int64_t d = scopeStack.depth - 1; d >= 0; --d) {
-    for (const auto& [name, id] : scopeStack.scopes[static_cast<size_t>(d)]) out.push_back(name);
-  }
+  for (size_t i = scopeStack.bindings.size(); i-- > 0;) out.push_back(scopeStack.bindings[i].name);
 }
 
 void popScopesTo(int64_t depth) {
-  while (scopeStack.depth > depth) popScope();
+  while (scopeStack.depth() > depth) popScope();
 }
 
 void poisonName(const char* name, SymbolId firstNew) {
   SymbolId s = boundGlobal(name);
   if (s != kNoSymbol && s < firstNew) return;  // an earlier declaration's: a duplicate failed
   if (s == kNoSymbol) {
+    // Bound as the global scope's last name, which it is only while no inner scope is open
+    // (a failed declaration's check has closed its scopes).
+    if (scopeStack.depth() != 1) internalError("전역 범위 밖에서 이름을 막을 수 없습니다");
     s = newSymbol(SymbolKind::Variable, name, kNoType);
-    scopeStack.scopes[0].emplace(name, s);
+    bind(name, s);
   }
   poisonedSymbols.insert(s);
 }

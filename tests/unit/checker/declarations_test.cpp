@@ -265,6 +265,11 @@ TEST(Declarations, LocalVariables) {
        "t.sop:1:31: 오류: 초기화: '정수' 타입을 '문자열'에 넣을 수 없습니다 — 호환되지 않는 "
        "타입\n"},
       {"[시작하기]는 { 정수 x = x. }", "t.sop:1:18: 오류: 선언되지 않은 이름입니다: 'x'\n"},
+      // Closing a scope unbinds its names and uncovers the names they hid.
+      {"정수 g = 1.\n[시작하기]는 { { 문자열 g = \"x\". } 정수 h = g. }", ""},
+      {"[시작하기]는 { { 정수 x = 1. } 정수 y = x. }",
+       "t.sop:1:32: 오류: 선언되지 않은 이름입니다: 'x'\n"},
+      {"[시작하기]는 { { 정수 x = 1. } { 문자열 x = \"a\". } 정수 x = 2. }", ""},
   });
 }
 
