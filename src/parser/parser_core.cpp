@@ -34,6 +34,12 @@ void resetParserState() {
 
 const Token kNoToken{TokenKind::EndOfFile, "", 0, 0};
 
+const Token& tokenBeyondList(int64_t i) {
+  const TokenList* list = parser.tokens;
+  if (!list || list->empty()) return kNoToken;
+  return i < 0 ? list->front() : list->back();
+}
+
 void expectSymbol(std::string_view text) {
   if (!isPunct(parser.cursor, text)) {
     errorAtToken(parser.cursor, "'%.*s' 필요 — %s이(가) 있습니다", static_cast<int>(text.size()),

@@ -60,14 +60,15 @@ void resetNodePool();
 // The token of an empty or missing list.
 extern const Token kNoToken;
 
+// tokenAt outside the list: the first, the last or kNoToken.
+const Token& tokenBeyondList(int64_t i);
 // Token `i`; before the start the first, at or past the end the last token of the list (its
 // EndOfFile).
 inline const Token& tokenAt(int64_t i) {
   const TokenList* list = parser.tokens;
-  if (!list || list->empty()) return kNoToken;
-  auto size = static_cast<int64_t>(list->size());
-  if (i < 0) i = 0;
-  return (*list)[static_cast<size_t>(i < size ? i : size - 1)];
+  if (list && static_cast<uint64_t>(i) < list->size()) [[likely]]
+    return (*list)[static_cast<size_t>(i)];
+  return tokenBeyondList(i);
 }
 inline const Token& current() { return tokenAt(parser.cursor); }
 // Index of the current token; the cursor then moves on, but never past the last token.
