@@ -133,7 +133,9 @@ int compile(DriverOptions& options, bool outputNamed) {
   if (options.checkOnly) return finishRun(report);
 
   report.begin("낮추기 (lower)");
-  lowerModule();  // the IR of every function; small functions inlined unless hotSwap
+  // The IR of every function for the dump, else of those the executable needs; small
+  // functions inlined unless hotSwap.
+  if (options.dumpIr || !lowerNeededFunctions(startStubCallees())) lowerModule();
   if (options.dumpIr) {
     report.begin("IR 출력 (dump)");
     writeOut(dumpIr(dllFor));

@@ -2,6 +2,8 @@
 // every function, the jumps and calls between them, and the `.data` image. The image writer
 // (pe_writer.h) then resolves the remaining fixups and writes the file.
 #pragma once
+#include <span>
+
 #include "ir/ir.h"
 
 namespace sop {
@@ -16,6 +18,8 @@ void generateProgram();
 // calls 시작하기, flushes output, restores the code page and exits with the result.
 // Returns its index in the module's function list.
 int64_t buildStartStub();
+// The library functions that the start stub calls by name.
+std::span<const char* const> startStubCallees();
 
 // Lays out the module's globals and, with hotSwap, the function table into dataBuf.
 void layoutData();

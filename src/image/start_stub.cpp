@@ -21,6 +21,12 @@ namespace {
 
 constexpr int64_t kUtf8CodePage = 65001;
 
+// The library routines the stub calls, which an executable needs whatever 시작하기 calls.
+constexpr const char* kInstallCrashHandler = "__솝_예외설치";
+constexpr const char* kSplitCommandLine = "__솝_명령줄나누기";
+constexpr const char* kFlushOutput = "__솝_출력비우기";
+constexpr const char* kStubCallees[] = {kInstallCrashHandler, kSplitCommandLine, kFlushOutput};
+
 Temp externalCall(TypeId resultType, const char* name, const std::vector<Temp>& args) {
   Temp dest = resultType >= 0 ? newTemp(resultType) : kNoTemp;
   emitCall(dest, name, kNoTemp, true, kNoType, args);
@@ -66,6 +72,8 @@ Temp callEntry(const Symbol& entry, const std::vector<Temp>& args) {
 
 }  // namespace
 
+std::span<const char* const> startStubCallees() { return kStubCallees; }
+
 int64_t buildStartStub() {
   addStartStubImports();
   IrModule& m = irModule();
@@ -76,13 +84,13 @@ int64_t buildStartStub() {
   currentFunction().locals.push_back(argcLocal);
   TypeId voidRefRef = referenceTo(kVoidRef);
 
-  internalCall("__솝_예외설치", {});
+  internalCall(kInstallCrashHandler, {});
   Temp oldCp = externalCall(kUnsignedMid, "GetConsoleOutputCP", {});
   externalCall(kMidInteger, "SetConsoleOutputCP", {u32(kUtf8CodePage)});
   Temp cmdLine = externalCall(kVoidRef, "GetCommandLineW", {});
   Temp argcAddr = emitLocalAddress(referenceTo(kMidInteger), argcLocal);
   Temp argvW = newTemp(kVoidRef);
-  emitCall(argvW, "__솝_명령줄나누기", kNoTemp, false, kNoType, {cmdLine, argcAddr});
+  emitCall(argvW, kSplitCommandLine, kNoTemp, false, kNoType, {cmdLine, argcAddr});
   Temp argc = emitConvert(kInteger, "sext", emitLoad(kMidInteger, argcAddr));
   Temp count = emitBinary(kInteger, "add", argc, emitConst(kInteger, 1));
   Temp bytes = emitBinary(kInteger, "mul", count, emitConst(kInteger, 8));
@@ -114,7 +122,7 @@ int64_t buildStartStub() {
 
   const Symbol entry = symbolAt(m.entrySymbol);
   Temp code = callEntry(entry, entryArguments(entry, argc, argv));
-  internalCall("__솝_출력비우기", {});
+  internalCall(kFlushOutput, {});
   externalCall(kMidInteger, "SetConsoleOutputCP", {oldCp});
   externalCall(kNoType, "ExitProcess", {code});
   emitReturn(kNoTemp);

@@ -4,6 +4,7 @@
 // on two paths). The lowering builds the module once; the code generator and the dump read it.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -179,6 +180,10 @@ struct IrState {
   // The function being lowered gets the checked build's extra checks (--검사 in a function of
   // the program's own files; the library relies on wrapping arithmetic).
   bool runtimeChecks = false;
+  // While functions are lowered on demand, a literal past the string table's limit is only
+  // noted: the error belongs to the literal that lowering in declaration order reaches.
+  bool stringLimitDeferred = false;
+  bool stringLimitReached = false;
 };
 
 extern IrState irState;
@@ -270,6 +275,13 @@ std::string verifyFunction(const IrFunction& function);
 
 // Builds the module from the checked program; inlines small functions unless hotSwap is set.
 void lowerModule();
+// Builds the module of an executable from the functions it needs: the entry function, the
+// functions named `roots` (what the start stub calls) and, through them, every function a
+// lowered one calls by name or takes the address of; then inlines small functions. The
+// functions left out are those that code generation would skip and that could not report
+// anything there. False, with nothing usable built, where only lowerModule keeps every
+// report as it is (under hotSwap, without an entry function, near the string-table limit).
+bool lowerNeededFunctions(std::span<const char* const> roots);
 // Small straight-line functions: no branch, label, call, 가변인자 or 복사메모리, no aggregate
 // parameter or result, at most 12 instructions, the first 반환 among the last two.
 bool isInlinable(const IrFunction& function);

@@ -11,6 +11,10 @@ namespace sop {
 // ---- Module and functions ----
 
 void lowerFunction(SymbolId function);
+// The module's externs, globals and entry symbol, with no function yet; and the end of its
+// lowering, which gives back the scratch buffers.
+void beginModule();
+void endModule();
 // Declares a Local variable "__<base><n>" of type T in the current function.
 SymbolId newHiddenLocal(TypeId type, const char* base);
 // The string-table index of a literal's text; a program beyond the table's size is reported

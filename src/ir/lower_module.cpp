@@ -52,9 +52,15 @@ SymbolId newVariable(const char* name, TypeId type, StorageClass storage) {
 
 int64_t internLiteral(std::string_view text, NodeId node) {
   IrModule& m = irModule();
-  if (static_cast<int64_t>(m.stringTable.size()) >= kStringTableLimit && !m.stringIndex.count(text))
+  if (static_cast<int64_t>(m.stringTable.size()) >= kStringTableLimit &&
+      !m.stringIndex.count(text)) {
+    if (irState.stringLimitDeferred) {
+      irState.stringLimitReached = true;
+      return 0;
+    }
     errorAtNode(node, "서로 다른 문자열 리터럴은 %lld개까지 쓸 수 있습니다",
                 static_cast<long long>(kStringTableLimit));
+  }
   return internString(text);
 }
 
@@ -97,18 +103,26 @@ void lowerFunction(SymbolId function) {
   endFunction();
 }
 
-void lowerModule() {
+void beginModule() {
   irState = IrState();
   IrModule& m = irModule();
   gatherExterns(m);
   gatherGlobals(m);
   m.entrySymbol = symbolTable.entryFunction;
-  for (SymbolId f : symbolTable.definedFunctions) lowerFunction(f);
-  if (!hotSwap) inlineCalls();
+}
+
+void endModule() {
   // The buffer that the functions grew in is as large as the largest function was; the
   // module is complete, so it goes back before the dump or the code generator needs room.
   std::vector<IrInstr>().swap(irState.scratchInstrs);
   std::vector<NodeId>().swap(irState.scratchNodes);
+}
+
+void lowerModule() {
+  beginModule();
+  for (SymbolId f : symbolTable.definedFunctions) lowerFunction(f);
+  if (!hotSwap) inlineCalls();
+  endModule();
 }
 
 }  // namespace sop

@@ -90,6 +90,20 @@ def strings(sopc, directory):
     with open(os.path.join(directory, "over.want"), "w", encoding="utf-8") as f:
         f.write(f"over.sop:{fits + 3}:9: 오류: 서로 다른 문자열 리터럴은 {STRING_TABLE_SIZE}개까지 "
                 "쓸 수 있습니다\n")
+    # The same literals split between a function that nothing calls and 시작하기: the first
+    # literal past the table is the last of 시작하기, in declaration order.
+    half = fits // 2
+    out = ["[앞]는 {", '    문자열 글 = "글0".']
+    out += [f'    글 = "글{i}".' for i in range(1, half)]
+    out += ["}", "[시작하기]는 -> 정수 {", f'    문자열 글 = "글{half}".']
+    out += [f'    글 = "글{i}".' for i in range(half + 1, fits + 1)]
+    over_line = len(out)
+    out += ["    반환 0.", "}"]
+    with open(os.path.join(directory, "split.sop"), "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+    with open(os.path.join(directory, "split.want"), "w", encoding="utf-8") as f:
+        f.write(f"split.sop:{over_line}:9: 오류: 서로 다른 문자열 리터럴은 {STRING_TABLE_SIZE}개까지 "
+                "쓸 수 있습니다\n")
     with open(os.path.join(directory, "full.want"), "w", encoding="utf-8") as f:
         f.write(f'문자열 #{STRING_TABLE_SIZE - 1} "글{fits - 1}"\n')
     with open(os.path.join(directory, "full.last"), "w", encoding="utf-8") as f:
