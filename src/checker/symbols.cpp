@@ -88,7 +88,7 @@ SymbolId unlessPoisoned(SymbolId id) {
   return id;
 }
 
-constexpr const char* kReservedVerbs[] = {"증가", "감소", "증가하다", "감소하다"};
+constexpr std::string_view kReservedVerbs[] = {"증가", "감소", "증가하다", "감소하다"};
 
 bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -213,8 +213,9 @@ void poisonSymbolsFrom(SymbolId firstNew) {
 }
 
 void checkDeclarableName(const char* name, NodeId at) {
-  for (const char* verb : kReservedVerbs) {
-    if (std::strcmp(verb, name) == 0) errorAtNode(at, "'%s'은(는) 예약된 동사 이름입니다", name);
+  std::string_view text(name);
+  for (std::string_view verb : kReservedVerbs) {
+    if (verb == text) errorAtNode(at, "'%s'은(는) 예약된 동사 이름입니다", name);
   }
   if (genericFunctionDecl(name) != kNoNode || genericStructDecl(name) != kNoNode) {
     errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);

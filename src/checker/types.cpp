@@ -60,7 +60,7 @@ constexpr BuiltinRow kBuiltinRows[] = {
 };
 
 struct TypeWord {
-  const char* word;
+  std::string_view word;
   TypeId plain;
   TypeId withUnsigned;  // what the word means after 부호없는
 };
@@ -316,8 +316,9 @@ TypeId intTypeFor(int64_t bits, bool isSigned) {
 }
 
 TypeId builtinByName(const char* word, bool unsignedPrefix) {
+  std::string_view text(word);
   for (const TypeWord& row : kTypeWords) {
-    if (std::strcmp(row.word, word) == 0) return unsignedPrefix ? row.withUnsigned : row.plain;
+    if (row.word == text) return unsignedPrefix ? row.withUnsigned : row.plain;
   }
   return unsignedPrefix ? kUnsignedSmall : kVoid;
 }
