@@ -35,19 +35,26 @@ const char* nodeKindName(NodeKind kind) {
   return value > 0 && value < kCount ? kNodeKindNames[value] : "?";
 }
 
-NodeId newNode(NodeKind kind) {
-  // A new block is filled with initial nodes in one sweep, which is faster than making
-  // each node's memory resident when it is first written.
-  if (pool.count % kBlockSize == 0) pool.blocks.emplace_back(new Node[kBlockSize]);
+namespace {
+// A new block is filled with initial nodes in one sweep, which is faster than making each
+// node's memory resident when it is first written. Kept out of newNodeAt, which runs for
+// every node and should not pay for the rare call.
+[[gnu::noinline]] void addNodeBlock() { pool.blocks.emplace_back(new Node[kBlockSize]); }
+}  // namespace
+
+NodeId newNodeAt(NodeKind kind, int64_t tokenIndex) {
+  if ((pool.count & (kBlockSize - 1)) == 0) addNodeBlock();
   NodeId id{pool.count++};
   Node& n = pool.blocks[id >> kBlockShift][id & (kBlockSize - 1)];
   n.kind = kind;
-  const Token& at = tokenAt(parser.cursor);
+  const Token& at = tokenAt(tokenIndex);
   n.line = at.line;
   n.column = at.column;
-  n.fileIndex = parser.currentFileIndex;
+  n.fileIndex = static_cast<int32_t>(parser.currentFileIndex);
   return id;
 }
+
+NodeId newNode(NodeKind kind) { return newNodeAt(kind, parser.cursor); }
 
 void nodeIdOutOfRange(NodeId id) {
   internalError("노드 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));

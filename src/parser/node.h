@@ -92,6 +92,8 @@ extern NodePool nodePool;
 // Appends a node with the initial values, the position of the parser's current token and
 // the current file index.
 NodeId newNode(NodeKind kind);
+// The same with the position of token `tokenIndex` of the list being parsed.
+NodeId newNodeAt(NodeKind kind, int64_t tokenIndex);
 // The record; an id outside the pool is an internal error. References stay valid while
 // the pool grows.
 inline Node& node(NodeId id) {

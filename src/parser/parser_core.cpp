@@ -314,11 +314,7 @@ int64_t charLiteralValue(std::string_view text) {
 
 // ---- Node helpers -------------------------------------------------------------------
 
-NodeId makeNode(NodeKind kind, int64_t tokenIndex) {
-  NodeId id = newNode(kind);
-  setPosFromToken(id, tokenIndex);
-  return id;
-}
+NodeId makeNode(NodeKind kind, int64_t tokenIndex) { return newNodeAt(kind, tokenIndex); }
 
 NodeId makeNameNode(const char* name, int64_t tokenIndex) {
   NodeId id = makeNode(NodeKind::Name, tokenIndex);
