@@ -37,8 +37,10 @@ std::string formatList(const char* format, va_list args) {
 }
 
 // A file's cleaned text and, once a report needs them, the offsets where its lines start.
+// `text` may go on past `length` (the lexer's padding).
 struct RememberedText {
   std::string text;
+  size_t length = 0;
   std::vector<size_t> lineStarts;
 };
 std::unordered_map<std::string, RememberedText> rememberedTexts;
@@ -53,7 +55,7 @@ const RememberedText* rememberedFor(const std::string& path) {
   RememberedText& r = it->second;
   if (r.lineStarts.empty()) {
     r.lineStarts.push_back(0);
-    for (size_t i = 0; i < r.text.size(); ++i) {
+    for (size_t i = 0; i < r.length; ++i) {
       if (r.text[i] == '\n') r.lineStarts.push_back(i + 1);
     }
   }
@@ -212,9 +214,15 @@ std::string oneLineText(const Diagnostic& d) {
 }
 
 void rememberSourceText(const std::string& path, std::string_view text) {
+  keepSourceText(path, std::string(text), text.size());
+}
+
+std::string_view keepSourceText(const std::string& path, std::string text, size_t length) {
   RememberedText& r = rememberedTexts[path];
-  r.text.assign(text);
+  r.text = std::move(text);
+  r.length = length;
   r.lineStarts.clear();
+  return r.text;
 }
 
 std::string_view sourceLine(const std::string& path, int64_t line) {
@@ -223,7 +231,7 @@ std::string_view sourceLine(const std::string& path, int64_t line) {
   size_t start = r->lineStarts[static_cast<size_t>(line - 1)];
   size_t end = static_cast<size_t>(line) < r->lineStarts.size()
                    ? r->lineStarts[static_cast<size_t>(line)] - 1
-                   : r->text.size();
+                   : r->length;
   return std::string_view(r->text).substr(start, end - start);
 }
 

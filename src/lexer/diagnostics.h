@@ -93,6 +93,9 @@ std::string oneLineText(const Diagnostic& d);
 // Files and their cleaned text (byte-order mark and CR of CR LF dropped), kept for the
 // positions and the snippets of reports. The lexer remembers every file it starts on.
 void rememberSourceText(const std::string& path, std::string_view text);
+// The same without a copy: keeps `text`, of which the first `length` bytes are the file's, and
+// returns all of it; the bytes stay in place until the path is remembered again or reset.
+std::string_view keepSourceText(const std::string& path, std::string text, size_t length);
 // The text of line `line` (from 1) without its line end; empty when unknown.
 std::string_view sourceLine(const std::string& path, int64_t line);
 // The source text of the token at a place, read roughly the way the lexer reads it (a word,

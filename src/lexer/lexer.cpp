@@ -30,7 +30,10 @@ constexpr int64_t kEllipsisIndex = tableIndex(punctuatorTable, "...");
 constexpr uint32_t kBrokenChar = 0xFFFD;  // stands for broken UTF-8 outside any class
 
 struct LexerState {
-  std::string source;  // the cleaned text followed by kPadding NUL bytes
+  // The cleaned text followed by kPadding NUL bytes: a file's is kept by the reports (which
+  // quote its lines), an interpolated text's is owned here.
+  std::string ownSource;
+  std::string_view fileSource;
   size_t sourceLength = 0;
   size_t position = 0;
   int64_t line = 1;
@@ -40,6 +43,8 @@ struct LexerState {
   bool shifted = false;
   int64_t shiftLine = 0;
   int64_t shiftColumn = 0;
+
+  const char* source() const { return shifted ? ownSource.data() : fileSource.data(); }
 };
 
 LexerState lexer;
@@ -394,9 +399,10 @@ void startLexer(const std::string& path, std::string text) {
   cleanSource(text);
   lexer.sourceLength = text.size() - kPadding;
   // Reports show and measure the file's lines; an interpolation's text is no file.
-  if (!lexer.shifted)
-    rememberSourceText(path, std::string_view(text).substr(0, lexer.sourceLength));
-  lexer.source = std::move(text);
+  if (lexer.shifted)
+    lexer.ownSource = std::move(text);
+  else
+    lexer.fileSource = keepSourceText(path, std::move(text), lexer.sourceLength);
   lexer.position = 0;
   lexer.line = 1;
   lexer.column = 1;
@@ -408,7 +414,7 @@ void startLexer(const std::string& path, std::string text) {
 }
 
 void runLexer() {
-  Scanner scanner{reinterpret_cast<const unsigned char*>(lexer.source.data()),
+  Scanner scanner{reinterpret_cast<const unsigned char*>(lexer.source()),
                   lexer.sourceLength,
                   lexer.position,
                   lexer.line,
