@@ -35,19 +35,84 @@ struct NameHash {
   }
 };
 
-// All open scopes in one table: each name maps to its innermost binding, and a binding links
+// Every name ever bound, each once, with its innermost binding. An open-addressing table of
+// 8-byte slots (the name's index and a part of its hash) finds a name with one probe in most
+// cases, without the node chase of a standard map.
+class NameTable {
+ public:
+  struct Name {
+    std::string_view text;
+    int64_t innermost = -1;  // index into ScopeStack::bindings, or -1 when unbound
+  };
+
+  // The name's entry, or null when it was never bound.
+  Name* find(std::string_view text) {
+    if (names_.empty()) return nullptr;
+    size_t h = NameHash{}(text);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.index < 0) return nullptr;
+      if (slot.tag == tagOf(h) && names_[static_cast<size_t>(slot.index)].text == text)
+        return &names_[static_cast<size_t>(slot.index)];
+    }
+  }
+
+  // The entry's index, made unbound when the name is new; `text` must outlive the table.
+  int32_t findOrAdd(std::string_view text) {
+    if (2 * (names_.size() + 1) > slots_.size()) grow();
+    size_t h = NameHash{}(text);
+    size_t i = h & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.index < 0) break;
+      if (slot.tag == tagOf(h) && names_[static_cast<size_t>(slot.index)].text == text)
+        return slot.index;
+    }
+    slots_[i] = {static_cast<int32_t>(names_.size()), tagOf(h)};
+    names_.push_back({text, -1});
+    return slots_[i].index;
+  }
+
+  Name& at(int32_t index) { return names_[static_cast<size_t>(index)]; }
+  void clear() { *this = NameTable{}; }
+
+ private:
+  struct Slot {
+    int32_t index = -1;  // into names_, -1: empty
+    uint32_t tag = 0;    // the hash's high half
+  };
+  static uint32_t tagOf(size_t h) { return static_cast<uint32_t>(uint64_t{h} >> 32); }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.index < 0) continue;
+      size_t i = NameHash{}(names_[static_cast<size_t>(slot.index)].text) & mask_;
+      while (slots_[i].index >= 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  std::vector<Name> names_;
+};
+
+// All open scopes in one table: each name leads to its innermost binding, and a binding links
 // to the one it hides. Bindings are kept in the order they were made, so closing a scope
 // unbinds its names from the end, and a lookup hashes the name once however deep the scopes
-// are. Entries of unbound names stay in the table (at -1) for the next scope that binds them.
+// are.
 struct Binding {
-  std::string_view name;
+  int32_t name;   // into ScopeStack::names
+  int32_t scope;  // 0: the global scope
   SymbolId symbol;
-  int64_t scope;   // 0: the global scope
   int64_t hidden;  // the binding of the same name in an outer scope, or -1
 };
 
 struct ScopeStack {
-  std::unordered_map<std::string_view, int64_t, NameHash> innermost;
+  NameTable names;
   std::vector<Binding> bindings;
   std::vector<size_t> firstBinding;  // per open scope, its first entry in `bindings`
   int64_t depth() const { return static_cast<int64_t>(firstBinding.size()); }
@@ -55,19 +120,22 @@ struct ScopeStack {
 
 ScopeStack scopeStack;
 
+const Binding& bindingAt(int64_t b) { return scopeStack.bindings[static_cast<size_t>(b)]; }
+
 // The binding of `name` in scope `scope`, or -1; bindings of one name run from inner to outer.
 int64_t bindingIn(std::string_view name, int64_t scope) {
-  auto it = scopeStack.innermost.find(name);
-  int64_t b = it == scopeStack.innermost.end() ? -1 : it->second;
-  while (b >= 0 && scopeStack.bindings[static_cast<size_t>(b)].scope > scope)
-    b = scopeStack.bindings[static_cast<size_t>(b)].hidden;
-  return b >= 0 && scopeStack.bindings[static_cast<size_t>(b)].scope == scope ? b : -1;
+  NameTable::Name* entry = scopeStack.names.find(name);
+  int64_t b = entry ? entry->innermost : -1;
+  while (b >= 0 && bindingAt(b).scope > scope) b = bindingAt(b).hidden;
+  return b >= 0 && bindingAt(b).scope == scope ? b : -1;
 }
 
-void bind(std::string_view name, SymbolId symbol) {
-  int64_t& head = scopeStack.innermost.try_emplace(name, -1).first->second;
-  scopeStack.bindings.push_back({name, symbol, scopeStack.depth() - 1, head});
-  head = static_cast<int64_t>(scopeStack.bindings.size()) - 1;
+// Binds `name` in the innermost scope, which must not bind it yet.
+void bind(int32_t name, SymbolId symbol) {
+  NameTable::Name& entry = scopeStack.names.at(name);
+  auto scope = static_cast<int32_t>(scopeStack.depth() - 1);
+  scopeStack.bindings.push_back({name, scope, symbol, entry.innermost});
+  entry.innermost = static_cast<int64_t>(scopeStack.bindings.size()) - 1;
 }
 
 // Function symbols by the part of their name after the last "_", for the verb resolution's
@@ -98,7 +166,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 void resetSymbols() {
   symbolTable = SymbolTable{};
-  scopeStack.innermost.clear();
+  scopeStack.names.clear();
   scopeStack.bindings.clear();
   scopeStack.firstBinding.clear();
   functionSuffixes = FunctionSuffixes{};
@@ -150,7 +218,7 @@ void popScope() {
   scopeStack.firstBinding.pop_back();
   while (scopeStack.bindings.size() > first) {
     const Binding& b = scopeStack.bindings.back();
-    scopeStack.innermost.find(b.name)->second = b.hidden;
+    scopeStack.names.at(b.name).innermost = b.hidden;
     scopeStack.bindings.pop_back();
   }
 }
@@ -168,27 +236,30 @@ void pointAtDeclaration(SymbolId earlier) {
 
 void declare(const char* name, SymbolId symbol, NodeId at) {
   if (scopeStack.depth() == 0) internalError("열린 범위가 없습니다");
-  int64_t bound = bindingIn(name, scopeStack.depth() - 1);
-  if (bound < 0) return bind(name, symbol);
-  pointAtDeclaration(scopeStack.bindings[static_cast<size_t>(bound)].symbol);
+  int32_t entry = scopeStack.names.findOrAdd(name);
+  int64_t innermost = scopeStack.names.at(entry).innermost;
+  if (innermost < 0 || bindingAt(innermost).scope != scopeStack.depth() - 1)
+    return bind(entry, symbol);
+  pointAtDeclaration(bindingAt(innermost).symbol);
   errorAtNode(at, "'%s'은(는) 이미 선언되었습니다", name);
 }
 
 SymbolId lookup(const char* name) {
-  auto it = scopeStack.innermost.find(name);
-  if (it == scopeStack.innermost.end() || it->second < 0) return kNoSymbol;
-  return unlessPoisoned(scopeStack.bindings[static_cast<size_t>(it->second)].symbol);
+  NameTable::Name* entry = scopeStack.names.find(name);
+  if (!entry || entry->innermost < 0) return kNoSymbol;
+  return unlessPoisoned(bindingAt(entry->innermost).symbol);
 }
 
 SymbolId lookupGlobal(const char* name) { return unlessPoisoned(boundGlobal(name)); }
 
 SymbolId boundGlobal(const char* name) {
   int64_t b = bindingIn(name, 0);
-  return b < 0 ? kNoSymbol : scopeStack.bindings[static_cast<size_t>(b)].symbol;
+  return b < 0 ? kNoSymbol : bindingAt(b).symbol;
 }
 
 void visibleNames(std::vector<std::string_view>& out) {
-  for (size_t i = scopeStack.bindings.size(); i-- > 0;) out.push_back(scopeStack.bindings[i].name);
+  for (size_t i = scopeStack.bindings.size(); i-- > 0;)
+    out.push_back(scopeStack.names.at(scopeStack.bindings[i].name).text);
 }
 
 void popScopesTo(int64_t depth) {
@@ -203,7 +274,7 @@ void poisonName(const char* name, SymbolId firstNew) {
     // (a failed declaration's check has closed its scopes).
     if (scopeStack.depth() != 1) internalError("전역 범위 밖에서 이름을 막을 수 없습니다");
     s = newSymbol(SymbolKind::Variable, name, kNoType);
-    bind(name, s);
+    bind(scopeStack.names.findOrAdd(name), s);
   }
   poisonedSymbols.insert(s);
 }
