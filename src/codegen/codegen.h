@@ -200,6 +200,12 @@ bool handsOver(const Candidate& p, const Candidate& q);
 // their intervals overlap. For tests.
 std::string verifyAllocation();
 
+// ---- Inlining (inline_calls.cpp) ----
+
+// The function to generate for `fn`: `fn` itself, or `expanded` made from it, in which direct
+// calls of small functions are replaced by copies of their bodies.
+const IrFunction& withInlinedCalls(const IrFunction& fn, IrFunction& expanded);
+
 // ---- Frames and calls ----
 
 void generateFunction(const IrFunction& fn);

@@ -153,6 +153,34 @@ void extendOverRow(const uint64_t* row, int64_t words, int64_t k) {
   }
 }
 
+// Marks every candidate that is live after a call, other than the call's own result: its
+// value must survive the call. A value whose interval merely spans a call, defined again
+// after it on every path (a result made on either side of a branch), need not.
+void markLiveAcrossCalls(const IrFunction& fn, const std::vector<Block>& blocks, BitSets& sets,
+                         std::vector<char>& across) {
+  std::vector<Candidate>& cands = codegenState.candidates;
+  across.assign(cands.size(), 0);
+  std::vector<uint64_t> live(static_cast<size_t>(sets.words));
+  for (int64_t b = 0; b < static_cast<int64_t>(blocks.size()); b++) {
+    bool hasCall = false;
+    for (int64_t k = blocks[b].first; k <= blocks[b].last && !hasCall; k++)
+      hasCall = fn.instrs[k].op == IrOp::호출;
+    if (!hasCall) continue;
+    const uint64_t* out = sets.row(b, kLiveOut);
+    live.assign(out, out + sets.words);
+    for (int64_t k = blocks[b].last; k >= blocks[b].first; k--) {
+      const IrInstr& in = fn.instrs[k];
+      int64_t d = candidateDef(in);
+      if (d >= 0) live[d >> 6] &= ~(uint64_t{1} << (d & 63));
+      if (in.op == IrOp::호출)
+        for (int64_t w = 0; w < sets.words; w++)
+          for (uint64_t bits = live[w]; bits; bits &= bits - 1)
+            across[w * 64 + __builtin_ctzll(bits)] = 1;
+      forEachCandidateUse(in, [&](int64_t c) { setBit(live.data(), c); });
+    }
+  }
+}
+
 void buildIntervals(const IrFunction& fn, const std::vector<Block>& blocks, BitSets& sets) {
   std::vector<Candidate>& cands = codegenState.candidates;
   for (int64_t b = 0; b < static_cast<int64_t>(blocks.size()); b++) {
@@ -215,7 +243,7 @@ std::vector<int> loopDepths(const IrFunction& fn) {
   return change;
 }
 
-void computeWeights(const IrFunction& fn) {
+void computeWeights(const IrFunction& fn, const std::vector<char>& liveAcrossCall) {
   std::vector<Candidate>& cands = codegenState.candidates;
   std::vector<int> depth = loopDepths(fn);
   std::vector<int64_t> calls;
@@ -238,7 +266,7 @@ void computeWeights(const IrFunction& fn) {
     auto next = std::lower_bound(calls.begin(), calls.end(), c.start);
     if (next != calls.end() && *next == c.start && !c.isLocal && fn.instrs[*next].dest == c.id)
       ++next;
-    c.crossesCall = next != calls.end() && *next < c.end;
+    c.crossesCall = next != calls.end() && *next < c.end && liveAcrossCall[&c - cands.data()];
     c.reachesCall = next != calls.end() && *next <= c.end;
   }
 }
@@ -258,7 +286,9 @@ void computeIntervals(const IrFunction& fn) {
   localEffects(fn, blocks, sets);
   solveLiveness(blocks, sets);
   buildIntervals(fn, blocks, sets);
-  computeWeights(fn);
+  std::vector<char> liveAcrossCall;
+  markLiveAcrossCalls(fn, blocks, sets, liveAcrossCall);
+  computeWeights(fn, liveAcrossCall);
 }
 
 }  // namespace sop

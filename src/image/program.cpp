@@ -225,9 +225,10 @@ void generateProgram() {
   sizeSymbolTables(symbolCount());
   std::vector<char> reached = reachedFunctions(m, stub);
   generateFunction(m.functions[stub]);
+  IrFunction expanded;  // a function with its small callees copied in, one at a time
   for (int64_t i = 0; i < count; i++) {
     if (reached[i])
-      generateFunction(m.functions[i]);
+      generateFunction(withInlinedCalls(m.functions[i], expanded));
     else
       checkFrameOfUnemitted(m.functions[i]);
   }

@@ -1,0 +1,498 @@
+// Inlining in the code generator: before a function is generated, direct calls of small
+// functions with branches (not loops) are replaced by a copy of the callee's body in a copy
+// of the caller. The module's IR is never changed, so what --dump-ir prints stays as lowered.
+//
+// Nothing copied can stop the program: no call, no access through a pointer, no division that
+// can fault. So a run-time error, a stack walk and its caller lines are what they were without
+// inlining. Where the callee's body reaches an instruction that could stop the program (a call,
+// a load through a reference, ...), the copy jumps to the original call instead: the callee
+// then runs from its start with the same arguments, in a frame of its own. The copy writes
+// nothing but its own locals, so running the callee again after a part of the copy changes
+// nothing. This also peels the base case of a recursive function into its callers
+// (fib's `n < 2`): the copy returns n there, and calls only where the body recurses.
+//
+//     caller                        caller after inlining
+//       r = 호출 g(x)                  p = x                 (g's parameter, a local)
+//                                      ... g's body ...      (반환 v: r = v, 점프 끝)
+//                                      점프 느린길           (where g would call or fault)
+//                                    느린길: r = 호출 g(x)
+//                                    끝:
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/codegen.h"
+#include "lexer/diagnostics.h"
+#include "platform/fresh_start.h"
+#include "platform/settings.h"
+#include "platform/text_arena.h"
+
+namespace sop {
+
+namespace {
+
+constexpr int64_t kCalleeLimit = 40;                // instructions of a callee that is copied
+constexpr int64_t kSitesPerCaller = 32;             // copies made in one function
+constexpr int64_t kCallerLocalBytes = 256 * 1024;   // a caller with larger locals gets none
+
+// A stretch of the callee's instructions that control enters only at its start: from a label
+// or a terminator to the next.
+struct Block {
+  int64_t begin = 0;
+  int64_t end = 0;
+  const char* label = nullptr;
+  bool stops = false;  // holds an instruction the copy must not contain
+  bool reachable = false;
+};
+
+// What the copies of one callee follow, worked out once per callee.
+struct CalleeShape {
+  bool usable = false;
+  bool slowPath = false;  // some reachable block stops: the copy keeps the original call
+  std::vector<Block> blocks;
+  // By temp of the callee: the parameter whose address it is, for a parameter the body never
+  // writes, else -1. Such a parameter is read from the call's argument, with no copy.
+  std::vector<int64_t> readOnlyParam;
+};
+
+struct InlineTables {
+  size_t indexedCount = 0;
+  std::unordered_map<std::string_view, int64_t> byName;  // -1 where two functions share a name
+  std::vector<int8_t> shaped;                             // by function index
+  std::vector<CalleeShape> shapes;
+};
+
+InlineTables tables;
+
+void resetInlineTables() { tables = InlineTables(); }
+
+bool isDivision(const char* op) {
+  return op && (std::strcmp(op, "sdiv") == 0 || std::strcmp(op, "udiv") == 0 ||
+                std::strcmp(op, "srem") == 0 || std::strcmp(op, "urem") == 0);
+}
+
+bool isTerminator(IrOp op) { return op == IrOp::점프 || op == IrOp::분기 || op == IrOp::반환; }
+
+// Per temp of g: the instruction that defines it when it has one definition, else -1.
+std::vector<int64_t> singleDefinitions(const IrFunction& g) {
+  std::vector<int64_t> def(g.tempTypes.size(), -1);
+  std::vector<int8_t> seen(g.tempTypes.size(), 0);
+  for (int64_t j = 0; j < static_cast<int64_t>(g.instrs.size()); j++) {
+    Temp d = g.instrs[j].dest;
+    if (d < 0) continue;
+    def[d] = seen[d] ? -1 : j;
+    seen[d] = 1;
+  }
+  return def;
+}
+
+bool definedBy(const IrFunction& g, const std::vector<int64_t>& def, Temp t, IrOp op) {
+  return t >= 0 && def[t] >= 0 && g.instrs[def[t]].op == op;
+}
+
+// Must the copy leave instruction `in` to the original call? Everything that can stop the
+// program or reach memory beyond the callee's own locals does.
+bool stopsCopy(const IrFunction& g, const IrInstr& in, const std::vector<int64_t>& def) {
+  switch (in.op) {
+    case IrOp::호출:
+    case IrOp::가변인자:
+    case IrOp::교체:
+    case IrOp::복사메모리: return true;
+    case IrOp::적재:
+    case IrOp::저장: return !definedBy(g, def, in.a, IrOp::지역주소);
+    case IrOp::이항: {
+      if (!isDivision(in.name)) return false;
+      if (!definedBy(g, def, in.b, IrOp::상수)) return true;
+      int64_t divisor = g.instrs[def[in.b]].imm;
+      return divisor == 0 || divisor == -1;
+    }
+    case IrOp::반환: return in.a < 0 && g.returnType >= 0;  // a value-less end of a valued function
+    default: return false;
+  }
+}
+
+// Are g's locals plain values of its own, each reached only by loads and stores of it?
+bool localsStayInside(const IrFunction& g, const std::vector<int64_t>& def) {
+  for (SymbolId s : g.locals) {
+    const Symbol& symbol = symbolAt(s);
+    if (isAggregate(symbol.type)) return false;
+    if (symbol.storage != StorageClass::Local && symbol.storage != StorageClass::Param) return false;
+  }
+  for (const IrInstr& in : g.instrs) {
+    bool escapes = false;
+    if (in.op == IrOp::저장) {
+      escapes = definedBy(g, def, in.b, IrOp::지역주소);
+    } else if (in.op != IrOp::적재) {
+      forEachUse(in, [&](Temp t) { escapes = escapes || definedBy(g, def, t, IrOp::지역주소); });
+    }
+    if (escapes) return false;
+    if (in.op == IrOp::지역주소 && in.dest >= 0 && def[in.dest] < 0) return false;
+  }
+  return true;
+}
+
+// Does a jump or branch of g go back to an earlier label? A loop stays in its own function,
+// where its code and its variables are found as written.
+bool hasLoop(const IrFunction& g) {
+  std::unordered_map<std::string_view, int64_t> labelAt;
+  for (int64_t j = 0; j < static_cast<int64_t>(g.instrs.size()); j++) {
+    const IrInstr& in = g.instrs[j];
+    if (in.op == IrOp::라벨 && in.name) labelAt.emplace(in.name, j);
+    auto back = [&](const char* name) { return name && labelAt.count(name) != 0; };
+    if (in.op == IrOp::점프 && back(in.name)) return true;
+    if (in.op == IrOp::분기 && (back(in.name) || back(in.name2))) return true;
+  }
+  return false;
+}
+
+bool calleeHeaderFits(const IrFunction& g) {
+  if (g.isVariadic || g.symbol < 0 || g.symbol == irModule().entrySymbol) return false;
+  if (g.resultLocal >= 0 || (g.returnType >= 0 && isAggregate(g.returnType))) return false;
+  if (g.instrNodes.size() != g.instrs.size()) return false;
+  return static_cast<int64_t>(g.instrs.size()) <= kCalleeLimit && !hasLoop(g);
+}
+
+std::vector<Block> splitBlocks(const IrFunction& g) {
+  std::vector<Block> blocks(1);
+  for (int64_t j = 0; j < static_cast<int64_t>(g.instrs.size()); j++) {
+    const IrInstr& in = g.instrs[j];
+    if (in.op == IrOp::라벨 && (blocks.back().begin != j || blocks.back().label)) {
+      blocks.back().end = j;
+      blocks.push_back(Block{j, j, nullptr});
+    }
+    if (in.op == IrOp::라벨) blocks.back().label = in.name;
+    if (isTerminator(in.op)) {
+      blocks.back().end = j + 1;
+      blocks.push_back(Block{j + 1, j + 1, nullptr});
+    }
+  }
+  blocks.back().end = static_cast<int64_t>(g.instrs.size());
+  return blocks;
+}
+
+// Marks the blocks that control reaches from the entry without passing a stop.
+void markReachable(const IrFunction& g, std::vector<Block>& blocks) {
+  std::unordered_map<std::string_view, size_t> byLabel;
+  for (size_t b = 0; b < blocks.size(); b++)
+    if (blocks[b].label) byLabel[blocks[b].label] = b;
+  std::vector<size_t> work{0};
+  blocks[0].reachable = true;
+  auto reach = [&](size_t b) {
+    if (b >= blocks.size() || blocks[b].reachable) return;
+    blocks[b].reachable = true;
+    work.push_back(b);
+  };
+  auto reachLabel = [&](const char* name) {
+    auto found = name ? byLabel.find(name) : byLabel.end();
+    if (found != byLabel.end()) reach(found->second);
+  };
+  while (!work.empty()) {
+    size_t b = work.back();
+    work.pop_back();
+    const Block& block = blocks[b];
+    if (block.stops) continue;
+    const IrInstr* last = block.end > block.begin ? &g.instrs[block.end - 1] : nullptr;
+    if (last && last->op == IrOp::점프) {
+      reachLabel(last->name);
+    } else if (last && last->op == IrOp::분기) {
+      reachLabel(last->name);
+      reachLabel(last->name2);
+    } else if (!last || last->op != IrOp::반환) {
+      reach(b + 1);
+    }
+  }
+}
+
+CalleeShape shapeOf(const IrFunction& g) {
+  CalleeShape shape;
+  if (!calleeHeaderFits(g)) return shape;
+  std::vector<int64_t> def = singleDefinitions(g);
+  if (!localsStayInside(g, def)) return shape;
+  shape.blocks = splitBlocks(g);
+  for (Block& block : shape.blocks)
+    for (int64_t j = block.begin; j < block.end; j++)
+      block.stops = block.stops || stopsCopy(g, g.instrs[j], def);
+  markReachable(g, shape.blocks);
+  std::vector<char> written(static_cast<size_t>(g.paramCount), 0);
+  auto paramOf = [&](Temp address) -> int64_t {
+    if (!definedBy(g, def, address, IrOp::지역주소)) return -1;
+    for (int64_t i = 0; i < g.paramCount; i++)
+      if (g.locals[i] == g.instrs[def[address]].imm) return i;
+    return -1;
+  };
+  for (const IrInstr& in : g.instrs)
+    if (in.op == IrOp::저장 && paramOf(in.a) >= 0) written[paramOf(in.a)] = 1;
+  shape.readOnlyParam.assign(g.tempTypes.size(), -1);
+  for (int64_t t = 0; t < static_cast<int64_t>(g.tempTypes.size()); t++) {
+    int64_t i = paramOf(Temp{t});
+    if (i >= 0 && !written[i]) shape.readOnlyParam[t] = i;
+  }
+  bool returns = false;
+  for (const Block& block : shape.blocks) {
+    if (!block.reachable) continue;
+    shape.slowPath = shape.slowPath || block.stops;
+    returns = returns || (!block.stops && block.end > block.begin &&
+                          g.instrs[block.end - 1].op == IrOp::반환);
+  }
+  // A body that always reaches its call or fault would only add code before the call.
+  shape.usable = returns;
+  return shape;
+}
+
+void indexFunctions() {
+  const std::vector<IrFunction>& functions = irModule().functions;
+  if (tables.indexedCount == functions.size()) return;
+  tables.byName.clear();
+  for (size_t i = 0; i < functions.size(); i++) {
+    auto [at, added] = tables.byName.try_emplace(functions[i].name, static_cast<int64_t>(i));
+    if (!added) at->second = -1;
+  }
+  tables.indexedCount = functions.size();
+  tables.shaped.resize(functions.size(), 0);
+  tables.shapes.resize(functions.size());
+}
+
+// The shape of the function a call runs, or null when the call is not copied.
+const CalleeShape* calleeOf(const IrInstr& call, int64_t* calleeIndex) {
+  if (call.op != IrOp::호출 || !call.name || call.isExternal) return nullptr;
+  auto found = tables.byName.find(call.name);
+  if (found == tables.byName.end() || found->second < 0) return nullptr;
+  int64_t g = found->second;
+  const IrFunction& callee = irModule().functions[g];
+  if (callee.paramCount != call.argCount) return nullptr;
+  if (!tables.shaped[g]) {
+    tables.shapes[g] = shapeOf(callee);
+    tables.shaped[g] = 1;
+  }
+  *calleeIndex = g;
+  return tables.shapes[g].usable ? &tables.shapes[g] : nullptr;
+}
+
+// The caller as it is being rebuilt, with a copy of each callee at its call.
+struct Expansion {
+  const IrFunction& caller;
+  IrFunction& out;
+  int64_t sites = 0;
+
+  void append(const IrInstr& in, NodeId at, NodeId inlinedAt) {
+    out.instrs.push_back(in);
+    out.instrNodes.push_back(at);
+    if (debugInfo) out.inlinedNodes.push_back(inlinedAt);
+  }
+
+  Temp newTemp(TypeId type) {
+    out.tempTypes.push_back(type);
+    return Temp{static_cast<int64_t>(out.tempTypes.size()) - 1};
+  }
+
+  IrInstr label(const char* name) {
+    IrInstr in(IrOp::라벨);
+    in.name = name;
+    return in;
+  }
+
+  IrInstr jump(const char* name) {
+    IrInstr in(IrOp::점프);
+    in.name = name;
+    return in;
+  }
+
+  void expand(const IrInstr& call, NodeId callNode, const IrFunction& g, const CalleeShape& shape);
+};
+
+// The names one copy gives the callee's labels, its locals and temps.
+struct CopyNames {
+  const IrFunction& g;
+  Expansion& e;
+  std::string prefix;
+  std::vector<Temp> temps;
+  std::vector<SymbolId> locals;  // by position in g.locals
+
+  CopyNames(const IrFunction& callee, const CalleeShape& shape, Expansion& expansion)
+      : g(callee), e(expansion), temps(callee.tempTypes.size(), kNoTemp) {
+    prefix = formatText(".%s.펼침%lld", e.caller.name, static_cast<long long>(e.sites));
+    std::vector<char> readOnly(g.locals.size(), 0);
+    for (int64_t i : shape.readOnlyParam)
+      if (i >= 0) readOnly[i] = 1;
+    for (size_t k = 0; k < g.locals.size(); k++) {
+      if (readOnly[k]) {
+        locals.push_back(kNoSymbol);
+        continue;
+      }
+      const Symbol& original = symbolAt(g.locals[k]);
+      std::string name = formatText("%s.%s.펼침%lld", g.name, original.name,
+                                    static_cast<long long>(e.sites));
+      SymbolId copy = newSymbol(SymbolKind::Variable, saveText(name), original.type);
+      symbolAt(copy).storage = StorageClass::Local;
+      e.out.locals.push_back(copy);
+      locals.push_back(copy);
+    }
+  }
+
+  const char* label(const char* name) {
+    return name ? saveText(prefix + (name[0] == '.' ? "" : ".") + name) : nullptr;
+  }
+
+  Temp temp(Temp t) {
+    if (t < 0) return kNoTemp;
+    Temp& mapped = temps[t];
+    if (mapped < 0) mapped = e.newTemp(g.tempTypes[t]);
+    return mapped;
+  }
+
+  SymbolId local(SymbolId s) {
+    for (size_t k = 0; k < g.locals.size(); k++)
+      if (g.locals[k] == s) return locals[k];
+    internalError("펼친 함수 %s의 지역 변수가 아닙니다", g.name);
+  }
+};
+
+void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g,
+                       const CalleeShape& shape) {
+  sites++;
+  CopyNames names(g, shape, *this);
+  const char* slow = names.label("느린길");
+  const char* done = names.label("끝");
+  // The arguments go into the copies of the parameters.
+  const std::vector<Temp>& pool = irModule().argPool;
+  for (int64_t i = 0; i < g.paramCount; i++) {
+    SymbolId param = names.locals[i];
+    if (param < 0) continue;
+    TypeId type = symbolAt(param).type;
+    IrInstr address(IrOp::지역주소);
+    address.dest = newTemp(referenceTo(type));
+    address.imm = param;
+    address.name = symbolAt(param).name;
+    append(address, callNode, kNoNode);
+    IrInstr store(IrOp::저장);
+    store.a = address.dest;
+    store.b = pool[call.argStart + i];
+    store.type = type;
+    append(store, callNode, kNoNode);
+  }
+  int64_t first = static_cast<int64_t>(out.instrs.size());
+  for (const Block& block : shape.blocks) {
+    if (!block.reachable) continue;
+    if (block.label) append(label(names.label(block.label)), callNode, kNoNode);
+    if (block.stops) {
+      append(jump(slow), callNode, kNoNode);
+      continue;
+    }
+    for (int64_t j = block.begin; j < block.end; j++) {
+      const IrInstr& in = g.instrs[j];
+      NodeId origin = g.instrNodes[j];
+      if (in.op == IrOp::라벨) continue;
+      // A parameter that is only read: its loads name the argument.
+      if (in.op == IrOp::지역주소 && shape.readOnlyParam[in.dest] >= 0) continue;
+      if (in.op == IrOp::적재 && shape.readOnlyParam[in.a] >= 0) {
+        names.temps[in.dest] = pool[call.argStart + shape.readOnlyParam[in.a]];
+        continue;
+      }
+      if (in.op == IrOp::반환) {
+        if (in.a >= 0 && call.dest >= 0) {
+          IrInstr copy(IrOp::복사);
+          copy.dest = call.dest;
+          copy.a = names.temp(in.a);
+          append(copy, callNode, origin);
+        }
+        append(jump(done), callNode, origin);
+        continue;
+      }
+      IrInstr copy = in;
+      copy.dest = names.temp(in.dest);
+      if (in.op == IrOp::지역주소) {
+        SymbolId mapped = names.local(SymbolId{in.imm});
+        copy.imm = mapped;
+        copy.name = symbolAt(mapped).name;
+      } else if (in.op == IrOp::점프 || in.op == IrOp::분기) {
+        copy.a = names.temp(in.a);
+        copy.name = names.label(in.name);
+        if (in.op == IrOp::분기) copy.name2 = names.label(in.name2);
+      } else {
+        copy.a = names.temp(in.a);
+        copy.b = names.temp(in.b);
+      }
+      append(copy, callNode, origin);
+    }
+  }
+  int64_t end = static_cast<int64_t>(out.instrs.size());
+  if (shape.slowPath) {
+    append(label(slow), callNode, kNoNode);
+    append(call, callNode, kNoNode);
+  }
+  append(label(done), callNode, kNoNode);
+  if (!debugInfo) return;
+  int64_t firstLocal = static_cast<int64_t>(out.inlinedLocals.size());
+  for (size_t k = 0; k < g.locals.size(); k++)
+    if (names.locals[k] >= 0) out.inlinedLocals.emplace_back(names.locals[k], g.locals[k]);
+  out.inlinedCalls.push_back(
+      IrInlinedCall{g.symbol, callNode, first, end, firstLocal,
+                    static_cast<int64_t>(out.inlinedLocals.size()) - firstLocal});
+}
+
+bool callerTakesCopies(const IrFunction& f) {
+  if (hotSwap || f.instrNodes.size() != f.instrs.size()) return false;
+  int64_t bytes = 0;
+  for (SymbolId s : f.locals) bytes += typeSize(symbolAt(s).type);
+  return bytes <= kCallerLocalBytes;
+}
+
+// The caller's own inlined calls (from the IR's inliner) at their instructions' new places,
+// in the order of their bodies among the new ones.
+void moveInlinedCalls(const IrFunction& f, IrFunction& out, const std::vector<int64_t>& moved) {
+  size_t added = out.inlinedCalls.size();
+  for (IrInlinedCall c : f.inlinedCalls) {
+    c.first = moved[c.first];
+    c.end = moved[c.end];
+    out.inlinedCalls.push_back(c);
+  }
+  if (added == 0 || f.inlinedCalls.empty()) return;
+  std::stable_sort(out.inlinedCalls.begin(), out.inlinedCalls.end(),
+                   [](const IrInlinedCall& x, const IrInlinedCall& y) { return x.first < y.first; });
+}
+
+}  // namespace
+
+const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
+  if (!callerTakesCopies(f)) return f;
+  indexFunctions();
+  int64_t calleeIndex = -1;
+  bool any = false;
+  for (const IrInstr& in : f.instrs) any = any || calleeOf(in, &calleeIndex);
+  if (!any) return f;
+  out = IrFunction();
+  out.symbol = f.symbol;
+  out.name = f.name;
+  out.tempTypes = f.tempTypes;
+  out.labelCounter = f.labelCounter;
+  out.locals = f.locals;
+  out.paramCount = f.paramCount;
+  out.maxCallArgs = f.maxCallArgs;
+  out.isVariadic = f.isVariadic;
+  out.returnType = f.returnType;
+  out.resultLocal = f.resultLocal;
+  out.inlinedLocals = f.inlinedLocals;
+  Expansion e{f, out};
+  std::vector<int64_t> moved(f.instrs.size() + 1);
+  for (size_t k = 0; k < f.instrs.size(); k++) {
+    moved[k] = static_cast<int64_t>(out.instrs.size());
+    const IrInstr& in = f.instrs[k];
+    const CalleeShape* shape = e.sites < kSitesPerCaller ? calleeOf(in, &calleeIndex) : nullptr;
+    if (shape) {
+      e.expand(in, f.instrNodes[k], irModule().functions[calleeIndex], *shape);
+      continue;
+    }
+    e.append(in, f.instrNodes[k], k < f.inlinedNodes.size() ? f.inlinedNodes[k] : kNoNode);
+  }
+  moved[f.instrs.size()] = static_cast<int64_t>(out.instrs.size());
+  moveInlinedCalls(f, out, moved);
+  return out;
+}
+
+namespace {
+[[maybe_unused]] const bool resetRegistered =
+    registerReset(ResetStage::Codegen, resetInlineTables);
+}  // namespace
+
+}  // namespace sop

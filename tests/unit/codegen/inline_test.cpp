@@ -1,0 +1,99 @@
+// Which calls the code generator copies a callee into, and what the copy keeps: lowered from
+// source, then expanded as generateProgram does before a function is generated.
+#include <string>
+
+#include "codegen/codegen.h"
+#include "ir/lower_harness.h"
+
+namespace sop::test {
+namespace {
+
+struct Expanded {
+  IrFunction storage;
+  const IrFunction* fn = nullptr;
+  int64_t calls(const char* callee) const {
+    int64_t n = 0;
+    for (const IrInstr& in : fn->instrs)
+      if (in.op == IrOp::호출 && in.name && std::string(in.name) == callee) n++;
+    return n;
+  }
+  int64_t labelsWith(const char* part) const {
+    int64_t n = 0;
+    for (const IrInstr& in : fn->instrs)
+      if (in.op == IrOp::라벨 && std::string(in.name).find(part) != std::string::npos) n++;
+    return n;
+  }
+};
+
+void expand(const char* program, const char* caller, Expanded& e, bool hotSwapBuild = false) {
+  ASSERT_EQ(lowerSource(program, "", hotSwapBuild), "");
+  const IrFunction* f = findFunction(caller);
+  ASSERT_NE(f, nullptr);
+  e.fn = &withInlinedCalls(*f, e.storage);
+}
+
+constexpr const char* kCallees = R"(
+[정수 a 정수 b 최대]는 -> 정수 {
+    a > b 이면 { 반환 a. }
+    반환 b.
+}
+[정수 n 피보]는 -> 정수 {
+    n < 2 이면 { 반환 n. }
+    반환 피보(n - 1) + 피보(n - 2).
+}
+[문자열 p 읽기]는 -> 정수 {
+    p[0] == 0 이면 { 반환 -1. }
+    반환 p[0] 로 정수.
+}
+[정수 n 세기]는 -> 정수 {
+    정수 s = 0.
+    반복 (정수 i = 0 : i < n : i += 1) { s += i. }
+    반환 s.
+}
+[정수 a 정수 b 나누기]는 -> 정수 {
+    a < 0 이면 { 반환 0. }
+    반환 a / b.
+}
+정수 전역값 = 5.
+[시작하기]는 -> 정수 {
+    정수 x = 전역값.
+    정수 k = 3.
+    반환 최대(x, 1) + 피보(x) + 읽기("가") + 세기(x) + 나누기(x, 2) + 나누기(x, k).
+}
+)";
+
+// A callee with branches and nothing that can stop the program is copied whole; a recursive
+// one keeps its call where it recurses (its base case is copied); one that starts with a
+// load through a reference and one with a loop are not copied; one that divides by a
+// parameter keeps the call on the path that divides.
+TEST(Inline, CopiesBodiesThatCannotStopTheProgram) {
+  Expanded e;
+  expand(kCallees, "시작하기", e);
+  EXPECT_EQ(e.calls("최대"), 0);
+  EXPECT_EQ(e.calls("피보"), 1);
+  EXPECT_EQ(e.calls("읽기"), 1);
+  EXPECT_EQ(e.calls("세기"), 1);
+  EXPECT_EQ(e.calls("나누기"), 2);       // on the path that divides by the parameter
+  EXPECT_EQ(e.labelsWith("느린길"), 3);  // 피보 and the two of 나누기
+  EXPECT_NE(e.fn, findFunction("시작하기"));
+  std::string fault = verifyFunction(*e.fn);
+  EXPECT_EQ(fault, "");
+}
+
+TEST(Inline, RecursiveFunctionGetsItsBaseCaseOnce) {
+  Expanded e;
+  expand(kCallees, "피보", e);
+  // Each recursive call keeps its call on the recursing path, and nothing is copied twice.
+  EXPECT_EQ(e.calls("피보"), 2);
+  EXPECT_EQ(e.labelsWith("느린길"), 2);
+  EXPECT_EQ(verifyFunction(*e.fn), "");
+}
+
+TEST(Inline, NothingIsCopiedWhenFunctionsCanBeSwapped) {
+  Expanded e;
+  expand(kCallees, "시작하기", e, true);
+  EXPECT_EQ(e.fn, findFunction("시작하기"));
+}
+
+}  // namespace
+}  // namespace sop::test
