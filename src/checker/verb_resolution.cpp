@@ -35,6 +35,13 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// `name` ends with "_" + `form` (asked for every generic function at every verb call, so
+// without making that text).
+bool endsWithPart(std::string_view name, std::string_view form) {
+  return name.size() > form.size() && endsWith(name, form) &&
+         name[name.size() - form.size() - 1] == '_';
+}
+
 std::vector<std::string> nameForms(const std::string& s) {
   std::vector<std::string> forms{s + "기", s};
   if (s.size() > 3 && endsWith(s, "하")) {
@@ -62,7 +69,7 @@ std::vector<Candidate> prefixedCandidates(const std::vector<std::string>& forms)
   for (NodeId decl : genericTables.genericFunctionOrder) {
     std::string_view name = node(decl).text;
     for (const std::string& f : forms) {
-      if (endsWith(name, "_" + f)) {
+      if (endsWithPart(name, f)) {
         out.push_back(genericCandidate(decl));
         break;
       }
