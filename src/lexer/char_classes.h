@@ -61,14 +61,14 @@ inline uint32_t codePointAt(std::string_view text, size_t i) {
 }
 
 // Byte test.
-inline bool isDigit(uint32_t byte) { return byte - '0' < 10u; }
+constexpr bool isDigit(uint32_t byte) { return byte - '0' < 10u; }
 inline bool isHexDigit(uint32_t byte) { return isDigit(byte) || (byte | 0x20u) - 'a' < 6u; }
 inline bool isSpaceByte(uint32_t byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
 
 // The remaining classes take a code point.
-inline bool isLatinStart(uint32_t c) { return (c | 0x20u) - 'a' < 26u || c == '_'; }
+constexpr bool isLatinStart(uint32_t c) { return (c | 0x20u) - 'a' < 26u || c == '_'; }
 
 // Precomposed syllables and compatibility jamo (ㄱ, ㅏ, ...).
 inline bool isHangul(uint32_t c) {

@@ -1,6 +1,7 @@
 #include "lexer/lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -28,6 +29,14 @@ constexpr int64_t kArrowIndex = tableIndex(punctuatorTable, "→");
 constexpr int64_t kAsciiArrowIndex = tableIndex(punctuatorTable, "->");
 constexpr int64_t kEllipsisIndex = tableIndex(punctuatorTable, "...");
 constexpr uint32_t kBrokenChar = 0xFFFD;  // stands for broken UTF-8 outside any class
+
+// The ASCII bytes that continue a word: letters, `_` and digits.
+constexpr auto kAsciiWordByte = [] {
+  std::array<bool, 128> table{};
+  for (uint32_t b = 0; b < 128; ++b) table[b] = isLatinStart(b) || isDigit(b);
+  return table;
+}();
+static_assert(!kAsciiWordByte[0], "the NUL padding ends a word");
 
 struct LexerState {
   // The cleaned text followed by kPadding NUL bytes: a file's is kept by the reports (which
@@ -135,19 +144,21 @@ struct Scanner {
     push(TokenKind::EndOfFile, "", line, col);
   }
 
+  // The NUL bytes after the text stop both loops: the text itself holds none.
   void skipSpaceAndComments() {
-    while (pos < end) {
+    for (;;) {
       uint32_t b = s[pos];
-      if (b > ' ') {
-        if (b != '(' || s[pos + 1] != '*') return;
-        comment();
-      } else if (b == ' ' || b == '\t' || b == '\r') {
-        ++pos;
-        ++col;
+      if (b == ' ' || b == '\t' || b == '\r') {
+        size_t from = pos;
+        do ++pos;
+        while (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r');
+        col += static_cast<int64_t>(pos - from);
       } else if (b == '\n') {
         ++pos;
         ++line;
         col = 1;
+      } else if (b == '(' && s[pos + 1] == '*') {
+        comment();
       } else {
         return;
       }
@@ -159,9 +170,15 @@ struct Scanner {
     int64_t startLine = line, startColumn = col;
     int64_t depth = 0;
     for (;;) {
-      if (pos >= end) failAt(startLine, startColumn, "주석이 닫히지 않았습니다");
       uint32_t b = s[pos];
-      if (b == '(' && s[pos + 1] == '*') {
+      if (b >= 0x80) {
+        pos += sequenceLength(s + pos);
+        ++col;
+      } else if (b == '\n') {
+        ++pos;
+        ++line;
+        col = 1;
+      } else if (b == '(' && s[pos + 1] == '*') {
         ++depth;
         pos += 2;
         col += 2;
@@ -169,12 +186,10 @@ struct Scanner {
         pos += 2;
         col += 2;
         if (--depth == 0) return;
-      } else if (b == '\n') {
-        ++pos;
-        ++line;
-        col = 1;
+      } else if (b == 0) {
+        failAt(startLine, startColumn, "주석이 닫히지 않았습니다");
       } else {
-        pos += sequenceLength(s + pos);
+        ++pos;
         ++col;
       }
     }
@@ -194,23 +209,22 @@ struct Scanner {
   }
 
   // Latin-first words without Hangul are identifiers; anything else is looked up whole.
+  // The NUL bytes after the text end every word, so the loop needs no test of the end; past
+  // ASCII only Hangul continues a word (letters and digits are ASCII).
   void word(bool latinFirst) {
     size_t start = pos;
     int64_t startColumn = col;
     bool sawHangul = false;
-    while (pos < end) {
+    for (;;) {
       uint32_t b = s[pos];
       if (b < 0x80) {
-        if (!isLatinStart(b) && !isDigit(b)) break;
+        if (!kAsciiWordByte[b]) break;
         ++pos;
         ++col;
         continue;
       }
-      uint32_t c = decodedChar(b);
-      if (isHangul(c))
-        sawHangul = true;
-      else if (!isWordChar(c))
-        break;  // a combining jamo stops here and is reported next
+      if (!isHangul(decodedChar(b))) break;  // a combining jamo stops here and is reported next
+      sawHangul = true;
       pos += charLength(b);
       ++col;
     }
