@@ -83,7 +83,8 @@ class BoundWalker {
     for (int64_t i = 0; i < sym.paramCount; i++)
       b.frameBytes += slotBytes(symbolAt(node(paramNode(function, i)).symbol).type);
     for (int64_t i = 0; i < sym.localCount; i++)
-      b.frameBytes += slotBytes(symbolAt(SymbolId{symbolTable.paramAndLocalList[sym.localsStart + i]}).type);
+      b.frameBytes +=
+          slotBytes(symbolAt(SymbolId{symbolTable.paramAndLocalList[sym.localsStart + i]}).type);
     stack_.clear();
     push(node(sym.declNode).child2);
     int64_t visited = 0;
