@@ -1,6 +1,7 @@
 #include "image/imports.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "checker/symbols.h"
 #include "ir/ir.h"
@@ -54,6 +55,23 @@ void addImport(const char* importName) {
 
 void addStartStubImports() {
   for (const char* name : startStubImports) addImport(name);
+}
+
+namespace {
+const char* importNameOf(SymbolId s) {
+  const Symbol& sym = symbolAt(s);
+  return sym.importName ? sym.importName : sym.name;
+}
+}  // namespace
+
+void addCalledImports(std::span<const Fixup> fixups) {
+  std::unordered_set<std::string_view> called;
+  for (const Fixup& fixup : fixups)
+    if (fixup.kind == FixupImport && fixup.name) called.insert(fixup.name);
+  for (SymbolId s : irModule().externs)
+    if (called.count(importNameOf(s))) addImport(importNameOf(s));
+  for (const Fixup& fixup : fixups)
+    if (fixup.kind == FixupImport && fixup.name) addImport(fixup.name);
 }
 
 int64_t importIndex(const char* importName) {

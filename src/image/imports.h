@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "codegen/encoder.h"
 
 namespace sop {
 
@@ -63,8 +66,7 @@ constexpr const char* kernel32Imports[] = {
 };
 static_assert(std::size(kernel32Imports) == 48, "the fixed kernel32.dll list has 48 names");
 
-// What the start stub calls, registered in this order after the module's externals, so every
-// executable imports at least these.
+// What the start stub may call, in this order.
 constexpr const char* startStubImports[] = {
     "GetConsoleOutputCP", "SetConsoleOutputCP", "GetCommandLineW", "WideCharToMultiByte",
     "GetProcessHeap",     "HeapAlloc",          "ExitProcess",
@@ -96,6 +98,11 @@ const char* dllFor(const char* importName);
 void addImport(const char* importName);
 // The seven start-stub imports, in order.
 void addStartStubImports();
+// Registers what the emitted code calls or takes the address of (its FixupImport names): the
+// module's external functions in declaration order, then any other name (the start stub's)
+// in the order the code first names it. An external function that no emitted code uses is
+// not imported, so a DLL that only such functions come from is not even loaded.
+void addCalledImports(std::span<const Fixup> fixups);
 
 // Position of a registered name in importNames, or -1.
 int64_t importIndex(const char* importName);

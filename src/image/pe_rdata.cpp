@@ -1,5 +1,5 @@
-// `.rdata`: the string literals, then the import directory, the lookup tables, the import
-// address tables, the hint/name entries and the DLL names.
+// `.rdata`: the string literals (those the code and .data refer to), then the import directory, the
+// lookup tables, the import address tables, the hint/name entries and the DLL names.
 #include <cstring>
 
 #include "image/imports.h"
@@ -52,11 +52,16 @@ void putThunkTables(ByteBuf& rdata, const std::vector<std::vector<int64_t>>& gro
 }
 }  // namespace
 
-ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva,
-                   RdataLayout& layout) {
+ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva, RdataLayout& layout,
+                   std::span<const char> used) {
   layout = RdataLayout();
   ByteBuf rdata = newByteBuf();
-  for (std::string_view text : strings) {
+  for (size_t i = 0; i < strings.size(); i++) {
+    std::string_view text = strings[i];
+    if (!used.empty() && !used[i]) {
+      layout.stringOffsets.push_back(-1);
+      continue;
+    }
     layout.stringOffsets.push_back(rdata.length);
     putBytes(rdata, text.data(), static_cast<int64_t>(text.size()));
     putU8(rdata, 0);

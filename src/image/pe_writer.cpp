@@ -112,9 +112,25 @@ int64_t tableEntry(const OffsetTable& table, const char* name, const char* what)
 }
 
 int64_t stringOffset(const RdataLayout& rdata, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(rdata.stringOffsets.size()))
+  if (index < 0 || index >= static_cast<int64_t>(rdata.stringOffsets.size()) ||
+      rdata.stringOffsets[index] < 0)
     internalError("문자열 없음: %lld", static_cast<long long>(index));
   return rdata.stringOffsets[index];
+}
+
+// The literals that the code or .data refer to: those of functions that were not emitted
+// take no room in the file.
+std::vector<char> usedStrings(size_t count) {
+  std::vector<char> used(count, 0);
+  auto mark = [&](const std::vector<Fixup>& fixups) {
+    for (const Fixup& fixup : fixups)
+      if (fixup.kind == FixupString && fixup.addend >= 0 &&
+          fixup.addend < static_cast<int64_t>(count))
+        used[static_cast<size_t>(fixup.addend)] = 1;
+  };
+  mark(codeFixups);
+  mark(dataFixups);
+  return used;
 }
 
 // The RVA that a code fixup refers to.
@@ -390,7 +406,8 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   // .rdata holds RVAs, and its address depends only on the code length.
   int64_t rdataRva = roundUp(textRva + codeLength(), sectionAlignment);
   RdataLayout rdata;
-  ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata);
+  std::vector<char> used = usedStrings(strings.size());
+  ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata, used);
   // A section of no bytes at all is not loaded the same way everywhere; one of only zeros is.
   int64_t dataLength = dataBuf.length + dataZeroLength > 0 ? dataBuf.length : kEmptyDataSize;
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength);

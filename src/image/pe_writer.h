@@ -75,7 +75,7 @@ void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras);
 
 // Where everything in `.rdata` lies, as offsets from its start.
 struct RdataLayout {
-  std::vector<int64_t> stringOffsets;  // per string literal
+  std::vector<int64_t> stringOffsets;  // per string literal; -1 for one left out
   int64_t importDirOffset = 0;
   int64_t importDirSize = 0;  // 20 * (DLLs + 1)
   int64_t lookupOffset = 0;
@@ -87,9 +87,10 @@ struct RdataLayout {
   std::vector<int64_t> dllNameOffsets;   // per DLL: its name
 };
 
-// Builds `.rdata` for a section at `rdataRva` (the tables hold RVAs).
-ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva,
-                   RdataLayout& layout);
+// Builds `.rdata` for a section at `rdataRva` (the tables hold RVAs). With `used` (one flag
+// per string), only the flagged strings take room; the others get the offset -1.
+ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva, RdataLayout& layout,
+                   std::span<const char> used = {});
 
 // Builds the whole file into `file`: resolves the remaining code and data fixups in place,
 // pads an empty `.data` to 16 bytes, writes headers and sections.

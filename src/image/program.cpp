@@ -24,11 +24,6 @@ namespace sop {
 
 namespace {
 
-const char* importNameOf(SymbolId s) {
-  const Symbol& sym = symbolAt(s);
-  return sym.importName ? sym.importName : sym.name;
-}
-
 // The analyses, register allocation and frame layout of a function, without its code: what
 // layoutFrame reports about a frame too large is then reported as if it were emitted.
 void runFrameLayout(const IrFunction& fn) {
@@ -218,7 +213,6 @@ void generateProgram() {
   resetImports();
   resetCodegen();
   IrModule& m = irModule();
-  for (SymbolId s : m.externs) addImport(importNameOf(s));
   int64_t count = static_cast<int64_t>(m.functions.size());
   int64_t stub = buildStartStub();
   labelTable.reserve(m.functions.size());  // one function label each, never rehashed
@@ -234,6 +228,7 @@ void generateProgram() {
   }
   resolveLabelFixups();
   resolveFunctionFixups();
+  addCalledImports(codeFixups);
   layoutData();
 }
 

@@ -9,13 +9,15 @@
 namespace sop {
 
 // Generates the whole program from the lowered module (irModule()). Afterwards codeBuf,
-// labelTable, codeFixups, dataBuf, dataFixups, globalOffsets and swapSlotOffsets are ready
-// for writeImage, and the module holds the entry function as its last function.
+// labelTable, codeFixups, dataBuf, dataFixups, globalOffsets, swapSlotOffsets and the import
+// catalogue (what the emitted code calls) are ready for writeImage, and the module holds the
+// entry function as its last function.
 void generateProgram();
 
 // Appends the process entry function "__솝_시작" to the module, built as IR: it installs the
-// crash handler, switches the console to UTF-8, converts the command line to UTF-8 argv,
-// calls 시작하기, flushes output, restores the code page and exits with the result.
+// crash handler, switches the console to UTF-8, converts the command line to UTF-8 argv
+// (when 시작하기 takes it), calls 시작하기, flushes output, restores the code page and exits
+// with the result.
 // Returns its index in the module's function list.
 int64_t buildStartStub();
 // The library functions that the start stub calls by name.

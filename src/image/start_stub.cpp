@@ -3,13 +3,17 @@
 //
 //   __솝_예외설치()                          crash handler first of all
 //   oldCp = GetConsoleOutputCP(); SetConsoleOutputCP(65001)
-//   argvW = __솝_명령줄나누기(GetCommandLineW(), &argc)   (the rules of CommandLineToArgvW,
-//                                                      without loading shell32.dll)
-//   argv = HeapAlloc(GetProcessHeap(), 0, (argc + 1) * 8)
-//   for i < argc: argv[i] = UTF-8 copy of argvW[i]    (WideCharToMultiByte twice)
-//   argv[argc] = 0
+//   when 시작하기 takes (argc, argv):
+//     argvW = __솝_명령줄나누기(GetCommandLineW(), &argc)   (the rules of CommandLineToArgvW,
+//                                                        without loading shell32.dll)
+//     argv = HeapAlloc(GetProcessHeap(), 0, (argc + 1) * 8)
+//     for i < argc: argv[i] = UTF-8 copy of argvW[i]    (WideCharToMultiByte twice)
+//     argv[argc] = 0
 //   code = 시작하기(argc, argv) or 시작하기()
 //   __솝_출력비우기(); SetConsoleOutputCP(oldCp); ExitProcess(code)
+//
+// A 시작하기 without parameters never sees the command line, so the stub does not split it:
+// the splitting routine and the conversion loop are then neither run nor emitted.
 #include "image/imports.h"
 #include "image/pe_writer.h"
 #include "image/program.h"
@@ -25,7 +29,10 @@ constexpr int64_t kUtf8CodePage = 65001;
 constexpr const char* kInstallCrashHandler = "__솝_예외설치";
 constexpr const char* kSplitCommandLine = "__솝_명령줄나누기";
 constexpr const char* kFlushOutput = "__솝_출력비우기";
-constexpr const char* kStubCallees[] = {kInstallCrashHandler, kSplitCommandLine, kFlushOutput};
+constexpr const char* kStubCallees[] = {kInstallCrashHandler, kFlushOutput, kSplitCommandLine};
+
+// 시작하기(argc, argv) rather than 시작하기().
+bool entryTakesArguments(const Symbol& entry) { return entry.paramCount == 2; }
 
 Temp externalCall(TypeId resultType, const char* name, const std::vector<Temp>& args) {
   Temp dest = resultType >= 0 ? newTemp(resultType) : kNoTemp;
@@ -50,43 +57,9 @@ Temp wideToUtf8(Temp wide, Temp out, Temp outSize, Temp null) {
                       {codePage, flags, wide, wholeString, out, outSize, null, null});
 }
 
-// The arguments of 시작하기: none, or (argc, argv) when it declares two parameters.
-std::vector<Temp> entryArguments(const Symbol& entry, Temp argc, Temp argv) {
-  if (entry.paramCount != 2) return {};
-  TypeId first = paramTypeOf(entry.type, 0);
-  if (typeBits(first) != 64) argc = emitConvert(first, "trunc", argc);
-  return {argc, argv};
-}
-
-// The exit code: the low 32 bits of 시작하기's result, or 0.
-Temp callEntry(const Symbol& entry, const std::vector<Temp>& args) {
-  TypeId returnType = typeAt(entry.type).returnType;
-  if (returnType < 0) {
-    internalCall(entry.name, args);
-    return u32(0);
-  }
-  Temp r = newTemp(returnType);
-  emitCall(r, entry.name, kNoTemp, false, kNoType, args);
-  return emitConvert(kUnsignedMid, typeBits(returnType) > 32 ? "trunc" : "zext", r);
-}
-
-}  // namespace
-
-std::span<const char* const> startStubCallees() { return kStubCallees; }
-
-int64_t buildStartStub() {
-  addStartStubImports();
-  IrModule& m = irModule();
-  if (m.entrySymbol < 0) internalError("시작하기 함수가 없습니다");
-  SymbolId argcLocal = newSymbol(SymbolKind::Variable, "argc", kMidInteger);
-  symbolAt(argcLocal).storage = StorageClass::Local;
-  int64_t index = beginFunction(kNoSymbol, entryLabel);
-  currentFunction().locals.push_back(argcLocal);
+// The command line as UTF-8 argv: (argc, argv) for a 시작하기 that declares two parameters.
+std::vector<Temp> commandLineArguments(const Symbol& entry, SymbolId argcLocal) {
   TypeId voidRefRef = referenceTo(kVoidRef);
-
-  internalCall(kInstallCrashHandler, {});
-  Temp oldCp = externalCall(kUnsignedMid, "GetConsoleOutputCP", {});
-  externalCall(kMidInteger, "SetConsoleOutputCP", {u32(kUtf8CodePage)});
   Temp cmdLine = externalCall(kVoidRef, "GetCommandLineW", {});
   Temp argcAddr = emitLocalAddress(referenceTo(kMidInteger), argcLocal);
   Temp argvW = newTemp(kVoidRef);
@@ -120,8 +93,51 @@ int64_t buildStartStub() {
   Temp last = emitElementAddress(voidRefRef, argv, argc, 8);
   emitStore(last, emitConst(kVoidRef, 0), kVoidRef);
 
+  TypeId first = paramTypeOf(entry.type, 0);
+  if (typeBits(first) != 64) argc = emitConvert(first, "trunc", argc);
+  return {argc, argv};
+}
+
+// The exit code: the low 32 bits of 시작하기's result, or 0.
+Temp callEntry(const Symbol& entry, const std::vector<Temp>& args) {
+  TypeId returnType = typeAt(entry.type).returnType;
+  if (returnType < 0) {
+    internalCall(entry.name, args);
+    return u32(0);
+  }
+  Temp r = newTemp(returnType);
+  emitCall(r, entry.name, kNoTemp, false, kNoType, args);
+  return emitConvert(kUnsignedMid, typeBits(returnType) > 32 ? "trunc" : "zext", r);
+}
+
+}  // namespace
+
+// The split routine only for a 시작하기 that takes the command line.
+std::span<const char* const> startStubCallees() {
+  SymbolId entry = symbolTable.entryFunction;
+  bool split = entry >= 0 && entryTakesArguments(symbolAt(entry));
+  return std::span<const char* const>(kStubCallees).first(split ? 3 : 2);
+}
+
+int64_t buildStartStub() {
+  IrModule& m = irModule();
+  if (m.entrySymbol < 0) internalError("시작하기 함수가 없습니다");
   const Symbol entry = symbolAt(m.entrySymbol);
-  Temp code = callEntry(entry, entryArguments(entry, argc, argv));
+  bool takesArguments = entryTakesArguments(entry);
+  SymbolId argcLocal = kNoSymbol;
+  if (takesArguments) {
+    argcLocal = newSymbol(SymbolKind::Variable, "argc", kMidInteger);
+    symbolAt(argcLocal).storage = StorageClass::Local;
+  }
+  int64_t index = beginFunction(kNoSymbol, entryLabel);
+  if (takesArguments) currentFunction().locals.push_back(argcLocal);
+
+  internalCall(kInstallCrashHandler, {});
+  Temp oldCp = externalCall(kUnsignedMid, "GetConsoleOutputCP", {});
+  externalCall(kMidInteger, "SetConsoleOutputCP", {u32(kUtf8CodePage)});
+  std::vector<Temp> args;
+  if (takesArguments) args = commandLineArguments(entry, argcLocal);
+  Temp code = callEntry(entry, args);
   internalCall(kFlushOutput, {});
   externalCall(kMidInteger, "SetConsoleOutputCP", {oldCp});
   externalCall(kNoType, "ExitProcess", {code});

@@ -206,17 +206,30 @@ TEST_F(Program, StubComesFirstAndPassesArguments) {
   EXPECT_STREQ(importCatalogue.importNames[7], "ExitProcess");
 }
 
+// A 시작하기 without parameters never sees the command line: the stub neither takes nor
+// splits it, so neither the splitting routine nor the conversion's imports are in the image.
 TEST_F(Program, EntryWithoutParametersOrResult) {
   beginProgram(kNoType);
   end();
   generateProgram();
   const IrFunction& stub = irModule().functions.back();
+  std::vector<std::string> calls;
   for (const IrInstr& in : stub.instrs) {
-    if (in.op == IrOp::호출 && std::strcmp(in.name, "시작하기") == 0) {
+    if (in.op != IrOp::호출) continue;
+    calls.push_back(in.name);
+    if (std::strcmp(in.name, "시작하기") == 0) {
       EXPECT_EQ(in.argCount, 0);
       EXPECT_EQ(in.dest, kNoTemp);
     }
   }
+  const std::vector<std::string> expected = {
+      "__솝_예외설치",   "GetConsoleOutputCP", "SetConsoleOutputCP", "시작하기",
+      "__솝_출력비우기", "SetConsoleOutputCP", "ExitProcess"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_LT(labelOffset("__솝_명령줄나누기"), 0);
+  EXPECT_EQ(importIndex("GetCommandLineW"), -1);
+  EXPECT_EQ(importIndex("CommandLineToArgvW"), -1);  // the harness's splitting routine's
+  EXPECT_GE(importIndex("ExitProcess"), 0);
 }
 
 TEST_F(Program, GlobalsAndTheSwapTable) {

@@ -116,6 +116,29 @@ TEST_F(Imports, ExternalsFirstThenStubEachNameOnce) {
   EXPECT_EQ(importIndex("WriteFile"), -1);
 }
 
+// Only what the code uses is imported: the declared externals in declaration order (not in
+// the order the code calls them), then the other names in the order of first use. A DLL
+// whose functions are declared but never called is not in the table at all.
+TEST_F(Imports, CalledImportsOnlyInDeclarationOrder) {
+  declareExtern("MessageBoxW", "user32.dll");
+  declareExtern("puts", nullptr);
+  declareExtern("Sleep", nullptr);
+  const char* uses[] = {"GetConsoleOutputCP", "Sleep", "ExitProcess", "puts", "Sleep"};
+  std::vector<Fixup> fixups;
+  for (const char* name : uses) {
+    fixups.push_back(Fixup{0, FixupString, nullptr, 0});  // not an import
+    fixups.push_back(Fixup{0, FixupImport, name, 0});
+  }
+  addCalledImports(fixups);
+  const ImportCatalogue& c = importCatalogue;
+  const char* names[] = {"puts", "Sleep", "GetConsoleOutputCP", "ExitProcess"};
+  ASSERT_EQ(c.importNames.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); i++) EXPECT_STREQ(c.importNames[i], names[i]);
+  ASSERT_EQ(c.dllTable.size(), 2u);
+  EXPECT_STREQ(c.dllTable[0], "msvcrt.dll");
+  EXPECT_STREQ(c.dllTable[1], "kernel32.dll");
+}
+
 TEST_F(Imports, ResetEmptiesTheCatalogue) {
   addStartStubImports();
   resetImports();

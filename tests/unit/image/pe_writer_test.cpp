@@ -148,6 +148,16 @@ TEST(PeRdata, LiteralsKeepZeroBytesAndGetOneNul) {
   EXPECT_EQ(text(rdata, 0, 9), std::string("a\0b\0\0\xED\x95\x9C\0", 9));
   EXPECT_EQ(layout.importDirOffset, 16);
   EXPECT_EQ(layout.importDirSize, 20);  // no DLLs: only the zero entry
+
+  // Only the literals marked as used take room, in their order; the others have no offset.
+  const char used[] = {0, 1, 0};
+  rdata = buildRdata(strings, 0x2000, layout, used);
+  EXPECT_EQ(layout.stringOffsets, (std::vector<int64_t>{-1, 0, -1}));
+  EXPECT_EQ(rdata.data[0], 0);
+  EXPECT_EQ(layout.importDirOffset, 16);
+  const char none[] = {0, 0, 0};
+  rdata = buildRdata(strings, 0x2000, layout, none);
+  EXPECT_EQ(layout.importDirOffset, 0);
 }
 
 // A program that exercises every kind of fixup the writer resolves: it loads a global (20),
@@ -464,8 +474,9 @@ TEST(PeImageOnDisk, RunsUnderWineAndExitsWith42) {
 }
 
 // Hand-assembled: GetStdHandle(-11), WriteFile of literal 1 (its length in bytes, the count
-// written into a stack slot, no OVERLAPPED), ExitProcess(42). Literal 0 comes first so that
-// the string fixup must find an offset other than 0.
+// written into a stack slot, no OVERLAPPED), ExitProcess(42). Literal 0 comes first (and
+// .data refers to it, so it takes room) so that the string fixup must find an offset other
+// than 0.
 TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
   SOP_REQUIRE_TOOL(tools::wine, "wine");
   resetAll();
@@ -474,6 +485,8 @@ TEST(PeImageOnDisk, WritesALiteralThroughWriteFile) {
   addStartStubImports();
   addImport("GetStdHandle");
   addImport("WriteFile");
+  dataFixups.push_back(Fixup{0, FixupString, nullptr, 0});  // literal 0 is used too
+  putU64(dataBuf, 0);
   defineLabel(entryLabel);
   subRspImm(56);  // shadow space, the fifth argument at rsp+32, the count at rsp+40
   movRegImm(rcx, -11, false);

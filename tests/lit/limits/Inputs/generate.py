@@ -116,14 +116,23 @@ DLLS = ["user32.dll", "gdi32.dll", "advapi32.dll", "ole32.dll", "oleaut32.dll",
 
 def imports(n):
     # The names are made up; the Windows loader needs them to exist, Wine binds a missing one to
-    # a stub that fails only when called. The three functions called at the end are real and
-    # come last in their DLLs, past every made-up one.
+    # a stub that fails only when called. Only what the code uses is imported, so one function
+    # takes the address of every made-up one (without calling it). The three functions called
+    # at the end are real and come last in their DLLs, past every made-up one.
     out = [f'외부 "{DLLS[i % len(DLLS)]}" "Made{i}" [가짜{i}]는.' for i in range(n)]
     out += [
         '외부 "kernel32.dll" "lstrlenA" [문자열 s를 길이재기]는 -> 중간정수.',
         '외부 "user32.dll" "CharUpperA" [정수 c를 대문자로]는 -> 정수.',
         '외부 "ntdll.dll" "RtlComputeCrc32" [중간정수 처음 문자열 s 중간정수 n 검사합]는 -> 중간정수.',
+        "[주소모으기]는 -> 정수 {",
+        "    정수 합 = 0.",
+    ]
+    out += [f"    합 = 합 + ((가짜{i} 로 공허 참조) 로 정수)." for i in range(n)]
+    out += [
+        "    반환 합.",
+        "}",
         "[시작하기]는 -> 정수 {",
+        "    주소모으기().",
         '    쓰기("%d %d %d\\n", 길이재기("abcde") 로 정수, 대문자로(97), '
         '(검사합(0, "abc", 3) 로 정수) & 4294967295).',
         "    반환 0.",
