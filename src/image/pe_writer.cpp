@@ -95,7 +95,6 @@ static_assert(kOptionalHeaderSize == 240);
 constexpr int64_t kPeSignatureOffset = 0x40;  // no DOS stub
 constexpr int64_t kSectionHeadersOffset = kPeSignatureOffset + 4 + 20 + kOptionalHeaderSize;
 static_assert(kSectionHeadersOffset == 0x148);
-static_assert(kSectionHeadersOffset + 3 * 40 <= sizeOfHeaders);
 
 constexpr uint32_t kTextCharacteristics = 0x60000020;   // code, execute, read
 constexpr uint32_t kRdataCharacteristics = 0x40000040;  // initialized data, read
@@ -222,7 +221,7 @@ void putOptionalHeader(ByteBuf& file, const ImageLayout& image, const RdataLayou
                       .minorSubsystemVersion = 0,
                       .win32VersionValue = 0,
                       .sizeOfImage = static_cast<uint32_t>(image.sizeOfImage),
-                      .sizeOfHeaders = sizeOfHeaders,
+                      .sizeOfHeaders = static_cast<uint32_t>(image.headersSize),
                       .checkSum = 0,
                       .subsystem = static_cast<uint16_t>(peSubsystem),
                       .dllCharacteristics = 0x8100,  // NX compatible, terminal-server aware
@@ -302,7 +301,7 @@ void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdat
   for (const ExtraSection& extra : extras)
     if (std::strcmp(extra.name, ".pdata") == 0) exceptions = {extra.rva, extra.bytes.length};
   putOptionalHeader(file, image, rdata, entryOffset, exceptions);
-  putSectionHeader(file, ".text", image.codeLength, textRva, image.textRaw, sizeOfHeaders,
+  putSectionHeader(file, ".text", image.codeLength, textRva, image.textRaw, image.headersSize,
                    kTextCharacteristics);
   putSectionHeader(file, ".rdata", image.rdataLength, image.rdataRva, image.rdataRaw,
                    image.rdataFileOffset, kRdataCharacteristics);
@@ -313,7 +312,7 @@ void putHeaders(ByteBuf& file, const ImageLayout& image, const RdataLayout& rdat
     putSectionHeader(file, names.fields[k].c_str(), extra.bytes.length, extra.rva, extra.raw,
                      extra.fileOffset, extra.characteristics);
   }
-  padTo(file, sizeOfHeaders);
+  padTo(file, image.headersSize);
 }
 
 void putSection(ByteBuf& file, const ByteBuf& section, int64_t fileOffset, int64_t rawSize) {
@@ -321,51 +320,36 @@ void putSection(ByteBuf& file, const ByteBuf& section, int64_t fileOffset, int64
   padTo(file, fileOffset + rawSize);
 }
 
-// Every header must fit before the first section's bytes.
-constexpr int64_t kMaxExtraSections = (sizeOfHeaders - kSectionHeadersOffset) / 40 - 3;
-
-// The sections about the code, in the order they follow `.data`.
-// The unwind tables hold RVAs of `.xdata`: they are built here for their lengths and again by
-// finishExtraSections once the sections have their addresses.
-std::vector<ExtraSection> buildExtraSections(const ImageLayout& image) {
-  std::vector<ExtraSection> extras;
-  UnwindTables unwind = buildUnwindTables(0);
-  if (unwind.pdata.length > 0) {
-    extras.push_back(ExtraSection{".pdata", std::move(unwind.pdata), kRdataCharacteristics});
-    extras.push_back(ExtraSection{".xdata", std::move(unwind.xdata), kRdataCharacteristics});
-  }
+// The tables about the code, at the end of `.rdata` (at rdataRva): the UNWIND_INFO records
+// and the position table. Returns `.pdata`, whose entries name the records by address.
+ByteBuf appendCodeTables(ByteBuf& rdata, int64_t rdataRva, RdataLayout& layout) {
+  padTo(rdata, roundUp(rdata.length, 4));  // UNWIND_INFO is 4-byte aligned
+  layout.unwindOffset = rdata.length;
+  UnwindTables unwind = buildUnwindTables(rdataRva + rdata.length);
+  putBytes(rdata, unwind.xdata.data, unwind.xdata.length);
   ByteBuf positions = buildPositionTable();
-  if (positions.length > 0)
-    extras.push_back(ExtraSection{".srcmap", std::move(positions), kRdataCharacteristics});
+  if (positions.length > 0) {
+    padTo(rdata, roundUp(rdata.length, 8));
+    layout.positionTableOffset = rdata.length;
+    putBytes(rdata, positions.data, positions.length);
+  }
+  return std::move(unwind.pdata);
+}
+
+// The sections after `.data`, in this order.
+std::vector<ExtraSection> buildExtraSections(const ImageLayout& image, ByteBuf pdata) {
+  std::vector<ExtraSection> extras;
+  if (pdata.length > 0)
+    extras.push_back(ExtraSection{".pdata", std::move(pdata), kRdataCharacteristics});
   if (debugInfo)
     for (DebugSection& debug : buildDebugSections(image.dataRva))
       extras.push_back(ExtraSection{debug.name, std::move(debug.bytes), kDebugCharacteristics});
-  if (static_cast<int64_t>(extras.size()) > kMaxExtraSections)
+  // Every header must fit below the first section's address.
+  if (kSectionHeadersOffset + 40 * (3 + static_cast<int64_t>(extras.size())) > textRva)
     internalError("구역이 너무 많습니다: %lld", static_cast<long long>(extras.size()));
   return extras;
 }
 
-ExtraSection* findExtraSection(std::vector<ExtraSection>& extras, const char* name) {
-  for (ExtraSection& extra : extras)
-    if (std::strcmp(extra.name, name) == 0) return &extra;
-  return nullptr;
-}
-
-int64_t extraSectionRva(std::vector<ExtraSection>& extras, const char* name) {
-  ExtraSection* extra = findExtraSection(extras, name);
-  return extra ? extra->rva : 0;
-}
-
-void finishExtraSections(std::vector<ExtraSection>& extras) {
-  ExtraSection* pdata = findExtraSection(extras, ".pdata");
-  ExtraSection* xdata = findExtraSection(extras, ".xdata");
-  if (!pdata || !xdata) return;
-  UnwindTables unwind = buildUnwindTables(xdata->rva);
-  if (unwind.pdata.length != pdata->bytes.length || unwind.xdata.length != xdata->bytes.length)
-    internalError("펼침 표의 크기가 주소에 따라 달라졌습니다");
-  pdata->bytes = std::move(unwind.pdata);
-  xdata->bytes = std::move(unwind.xdata);
-}
 }  // namespace
 
 void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras) {
@@ -380,9 +364,14 @@ void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras) {
   }
 }
 
+int64_t headersSizeFor(int64_t sectionCount) {
+  return roundUp(kSectionHeadersOffset + 40 * sectionCount, fileAlignment);
+}
+
 ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength,
-                        int64_t dataZeroLength) {
+                        int64_t dataZeroLength, int64_t headersSize) {
   ImageLayout image{};
+  image.headersSize = headersSize;
   image.codeLength = codeLength;
   image.rdataLength = rdataLength;
   image.dataFileLength = dataLength;
@@ -393,7 +382,7 @@ ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLen
   image.rdataRaw = roundUp(rdataLength, fileAlignment);
   image.dataRva = roundUp(image.rdataRva + rdataLength, sectionAlignment);
   image.dataRaw = roundUp(image.dataFileLength, fileAlignment);
-  image.rdataFileOffset = sizeOfHeaders + image.textRaw;
+  image.rdataFileOffset = headersSize + image.textRaw;
   image.dataFileOffset = image.rdataFileOffset + image.rdataRaw;
   image.sizeOfImage = roundUp(image.dataRva + dataLength, sectionAlignment);
   image.fileSize = image.dataFileOffset + image.dataRaw;
@@ -408,12 +397,16 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   RdataLayout rdata;
   std::vector<char> used = usedStrings(strings.size());
   ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata, used);
+  ByteBuf pdata = appendCodeTables(rdataBuf, rdataRva, rdata);
   // A section of no bytes at all is not loaded the same way everywhere; one of only zeros is.
   int64_t dataLength = dataBuf.length + dataZeroLength > 0 ? dataBuf.length : kEmptyDataSize;
-  ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength);
-  std::vector<ExtraSection> extras = buildExtraSections(image);
+  // The addresses first (the debug sections hold some), then the file offsets behind headers
+  // that have room for every section.
+  ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength, 0);
+  std::vector<ExtraSection> extras = buildExtraSections(image, std::move(pdata));
+  image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength,
+                      headersSizeFor(3 + static_cast<int64_t>(extras.size())));
   placeExtraSections(image, extras);
-  finishExtraSections(extras);
   if (image.sizeOfImage > maxImageSize) {
     reportWithoutPosition(
         formatText("실행 파일이 너무 큽니다 — 이미지는 %lld바이트까지 쓸 수 있습니다",
@@ -421,13 +414,14 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   }
 
   resolveCodeFixups(image, rdata);
-  resolveDataFixups(image, rdata, extraSectionRva(extras, ".srcmap"));
+  resolveDataFixups(image, rdata,
+                    rdata.positionTableOffset < 0 ? 0 : rdataRva + rdata.positionTableOffset);
   if (dataBuf.length + dataZeroLength == 0) putZeros(dataBuf, kEmptyDataSize);
 
   LongNames names = longNames(extras);
   reserve(file, image.fileSize + names.table.length - file.length);
   putHeaders(file, image, rdata, entryOffset, extras, names);
-  putSection(file, codeBuf, sizeOfHeaders, image.textRaw);
+  putSection(file, codeBuf, image.headersSize, image.textRaw);
   putSection(file, rdataBuf, image.rdataFileOffset, image.rdataRaw);
   putSection(file, dataBuf, image.dataFileOffset, image.dataRaw);
   for (const ExtraSection& extra : extras)

@@ -1,7 +1,9 @@
 // The PE32+ image writer, the last step of a compilation. It lays out `.rdata` (string
-// literals and the import tables), fixes the section addresses, resolves the fixups that are
-// left, and writes headers and sections into one buffer that goes to the file in one write.
-// The image has a fixed base and no relocations.
+// literals, the import tables, the unwind records and the position table), fixes the section
+// addresses, resolves the fixups that are left, and writes headers and sections into one
+// buffer that goes to the file in one write. The image has a fixed base and no relocations.
+// Its sections: .text, .rdata, .data, .pdata, and with debug information the DWARF ones;
+// every section costs its padding to the file alignment, so there are no more than that.
 //
 // Inputs: codeBuf, labelTable and codeFixups (codegen/encoder.h), the import catalogue
 // (image/imports.h), the module's string literals (irModule().stringTable), and the `.data`
@@ -36,7 +38,6 @@ void resetImageData();
 constexpr uint64_t imageBase = 0x140000000;
 constexpr int64_t sectionAlignment = 0x1000;
 constexpr int64_t fileAlignment = 0x200;
-constexpr int64_t sizeOfHeaders = 0x400;
 constexpr int64_t textRva = 0x1000;
 // Code reaches data and imports through 32-bit signed displacements, so the whole image
 // stays below 2 GB: every address in it is then within reach of every instruction.
@@ -44,22 +45,28 @@ constexpr int64_t maxImageSize = int64_t{1} << 31;
 // The label of the process entry function; the entry point is its address.
 constexpr const char* entryLabel = "__솝_시작";
 
-// Addresses, raw sizes and file offsets of the three sections, from their lengths.
-// dataLength is the length of .data in memory; only its first dataFileLength bytes are in
-// the file.
+// The headers (up to the end of the section headers) rounded up to the file alignment: 0x200
+// for up to four sections, 0x400 for up to seventeen.
+int64_t headersSizeFor(int64_t sectionCount);
+
+// Addresses, raw sizes and file offsets of the three sections, from their lengths and the size
+// of the headers before them. dataLength is the length of .data in memory; only its first
+// dataFileLength bytes are in the file. The addresses do not depend on headersSize.
 struct ImageLayout {
   int64_t codeLength, rdataLength, dataLength, dataFileLength;
+  int64_t headersSize;
   int64_t textRaw, rdataRva, rdataRaw, dataRva, dataRaw;
   int64_t rdataFileOffset, dataFileOffset;
   int64_t sizeOfImage, fileSize;
 };
 
 ImageLayout layoutImage(int64_t codeLength, int64_t rdataLength, int64_t dataLength,
-                        int64_t dataZeroLength = 0);
+                        int64_t dataZeroLength, int64_t headersSize);
 
-// A section after `.data`: read-only data about the code that no instruction refers to (the
-// position table, unwind data). Placing them last moves no address of the first three
-// sections, so the code, `.rdata` and `.data` are the same with and without them.
+// A section after `.data`: the function table `.pdata` (its own section, which is where tools
+// look for it; Windows finds it through the exception directory) and, with debug
+// information, the DWARF sections. No instruction refers to them and placing them last moves
+// no address of the first three sections.
 struct ExtraSection {
   const char* name;
   ByteBuf bytes;
@@ -73,7 +80,10 @@ struct ExtraSection {
 // the image and of the file by them.
 void placeExtraSections(ImageLayout& image, std::vector<ExtraSection>& extras);
 
-// Where everything in `.rdata` lies, as offsets from its start.
+// Where everything in `.rdata` lies, as offsets from its start. buildRdata lays out the
+// literals and the import tables; buildImage then appends the tables about the code: the
+// unwind records (UNWIND_INFO, which `.pdata` names by address) and the position table
+// (which the library finds through its global).
 struct RdataLayout {
   std::vector<int64_t> stringOffsets;  // per string literal; -1 for one left out
   int64_t importDirOffset = 0;
@@ -85,6 +95,8 @@ struct RdataLayout {
   std::vector<int64_t> importSlots;      // per import (importNames order): its IAT slot
   std::vector<int64_t> hintNameOffsets;  // per import: its hint/name entry
   std::vector<int64_t> dllNameOffsets;   // per DLL: its name
+  int64_t unwindOffset = 0;              // the UNWIND_INFO records
+  int64_t positionTableOffset = -1;      // -1: no position table
 };
 
 // Builds `.rdata` for a section at `rdataRva` (the tables hold RVAs). With `used` (one flag

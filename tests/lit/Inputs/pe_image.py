@@ -1,6 +1,7 @@
 """Independent readers of what sopc writes into an executable, for the tests: the sections of
-the PE file (long names through the COFF string table) and the position table (.srcmap), read
-without the compiler's own code, so that the tests see what Windows and the runtime will."""
+the PE file (long names through the COFF string table) and the position table (at the end of
+.rdata), read without the compiler's own code, so that the tests see what Windows and the
+runtime will."""
 import struct
 
 
@@ -27,6 +28,16 @@ def read_sections(path):
 def section(path, wanted):
     """The bytes of the section named `wanted`."""
     return next(data for name, _, data in read_sections(path)[1] if name == wanted)
+
+
+def position_table(path):
+    """The position table: the bytes of .rdata from the 8-aligned "SOPL" whose header names the
+    start of .text (0x140001000), to the end of the section."""
+    rdata = section(path, ".rdata")
+    for at in range(0, len(rdata) - 40, 8):
+        if rdata[at:at + 4] == b"SOPL" and struct.unpack_from("<Q", rdata, at + 16)[0] == 0x140001000:
+            return rdata[at:]
+    raise ValueError(f"{path}: no position table in .rdata")
 
 
 def leb(table, p, signed):

@@ -37,7 +37,7 @@ std::string text(const ByteBuf& b, int64_t at, int64_t n) {
 void resetAll() { resetCompilerState(); }
 
 TEST(PeLayout, SectionAddressesAndFileOffsets) {
-  ImageLayout image = layoutImage(0x5E281, 0x4A09, 0x1AF38);
+  ImageLayout image = layoutImage(0x5E281, 0x4A09, 0x1AF38, 0, 0x400);
   EXPECT_EQ(image.textRaw, 0x5E400);
   EXPECT_EQ(image.rdataRva, 0x60000);
   EXPECT_EQ(image.rdataFileOffset, 0x5E800);
@@ -49,7 +49,7 @@ TEST(PeLayout, SectionAddressesAndFileOffsets) {
   EXPECT_EQ(image.fileSize, 0x7E400);
 
   // Exact multiples stay where they are.
-  image = layoutImage(0x1000, 0x200, 0x10);
+  image = layoutImage(0x1000, 0x200, 0x10, 0, 0x400);
   EXPECT_EQ(image.textRaw, 0x1000);
   EXPECT_EQ(image.rdataRva, 0x2000);
   EXPECT_EQ(image.dataRva, 0x3000);
@@ -58,16 +58,34 @@ TEST(PeLayout, SectionAddressesAndFileOffsets) {
 
   // The zero tail of .data is in memory only: it grows the section and the image, not the
   // file.
-  image = layoutImage(0x1000, 0x200, 0x10, 0x3A9800);
+  image = layoutImage(0x1000, 0x200, 0x10, 0x3A9800, 0x400);
   EXPECT_EQ(image.dataLength, 0x3A9810);
   EXPECT_EQ(image.dataFileLength, 0x10);
   EXPECT_EQ(image.dataRaw, 0x200);
   EXPECT_EQ(image.sizeOfImage, 0x3000 + 0x3AA000);
   EXPECT_EQ(image.fileSize, 0x400 + 0x1000 + 0x200 + 0x200);
-  image = layoutImage(0x1000, 0x200, 0, 0x18);  // nothing of .data in the file at all
+  image = layoutImage(0x1000, 0x200, 0, 0x18, 0x400);  // nothing of .data in the file at all
   EXPECT_EQ(image.dataRaw, 0);
   EXPECT_EQ(image.sizeOfImage, 0x4000);
   EXPECT_EQ(image.fileSize, 0x400 + 0x1000 + 0x200);
+
+  // Smaller headers move the file offsets, never the addresses.
+  image = layoutImage(0x5E281, 0x4A09, 0x1AF38, 0, 0x200);
+  EXPECT_EQ(image.rdataRva, 0x60000);
+  EXPECT_EQ(image.dataRva, 0x65000);
+  EXPECT_EQ(image.rdataFileOffset, 0x5E600);
+  EXPECT_EQ(image.dataFileOffset, 0x63200);
+  EXPECT_EQ(image.fileSize, 0x7E200);
+}
+
+// The headers end where the section headers do, rounded up to the file alignment: four
+// sections fit below 0x200 (0x148 + 4 * 40 = 0x1E8), a fifth does not.
+TEST(PeLayout, HeadersHaveRoomForEverySection) {
+  EXPECT_EQ(headersSizeFor(3), 0x200);
+  EXPECT_EQ(headersSizeFor(4), 0x200);
+  EXPECT_EQ(headersSizeFor(5), 0x400);
+  EXPECT_EQ(headersSizeFor(17), 0x400);
+  EXPECT_EQ(headersSizeFor(18), 0x600);
 }
 
 TEST(PeRdata, TwoDllsWith28And1Imports) {
@@ -243,8 +261,8 @@ TEST(PeImage, HeaderFields) {
   EXPECT_EQ(u16(file, o + 50), 0u);
   EXPECT_EQ(u32(file, o + 52), 0u);
   EXPECT_EQ(u32(file, o + 56), 0x4000u);  // three one-page sections after the headers
-  EXPECT_EQ(u32(file, o + 60), 0x400u);
-  EXPECT_EQ(u32(file, o + 64), 0u);  // checksum
+  EXPECT_EQ(u32(file, o + 60), 0x200u);   // three section headers end at 0x1C0
+  EXPECT_EQ(u32(file, o + 64), 0u);       // checksum
   EXPECT_EQ(u16(file, o + 68), 3u);
   EXPECT_EQ(u16(file, o + 70), 0x8100u);
   EXPECT_EQ(u64(file, o + 72), 0x100000u);
@@ -273,9 +291,9 @@ TEST(PeImage, HeaderFields) {
     uint64_t length, rva, raw, offset, characteristics;
   };
   const Section sections[] = {
-      {".text", static_cast<uint64_t>(code), 0x1000, 0x200, 0x400, 0x60000020},
-      {".rdata", static_cast<uint64_t>(rdataLength), 0x2000, 0x200, 0x600, 0x40000040},
-      {".data", 24, 0x3000, 0x200, 0x800, 0xC0000040},
+      {".text", static_cast<uint64_t>(code), 0x1000, 0x200, 0x200, 0x60000020},
+      {".rdata", static_cast<uint64_t>(rdataLength), 0x2000, 0x200, 0x400, 0x40000040},
+      {".data", 24, 0x3000, 0x200, 0x600, 0xC0000040},
   };
   for (int i = 0; i < 3; i++) {
     int64_t h = 0x148 + 40 * i;
@@ -288,11 +306,11 @@ TEST(PeImage, HeaderFields) {
     for (int z = 24; z < 36; z++) EXPECT_EQ(file.data[h + z], 0) << i;
     EXPECT_EQ(u32(file, h + 36), sections[i].characteristics) << i;
   }
-  for (int64_t i = 0x148 + 120; i < 0x400; i++) ASSERT_EQ(file.data[i], 0) << i;
-  EXPECT_EQ(file.length, 0xA00);
+  for (int64_t i = 0x148 + 120; i < 0x200; i++) ASSERT_EQ(file.data[i], 0) << i;
+  EXPECT_EQ(file.length, 0x800);
   // The sections' bytes as built.
-  EXPECT_EQ(text(file, 0x400, code), text(codeBuf, 0, code));
-  EXPECT_EQ(text(file, 0x600, 8), std::string("\x07 seven\0", 8));
+  EXPECT_EQ(text(file, 0x200, code), text(codeBuf, 0, code));
+  EXPECT_EQ(text(file, 0x400, 8), std::string("\x07 seven\0", 8));
 }
 
 TEST(PeImage, FixupsResolveToTheirTargets) {
@@ -427,7 +445,7 @@ TEST(PeImageOnDisk, LlvmReadobjReadsHeadersSectionsAndImports) {
       "AddressOfEntryPoint: 0x1000",
       "ImageBase: 0x140000000",
       "SizeOfImage: 16384",
-      "SizeOfHeaders: 1024",
+      "SizeOfHeaders: 512",
       "Subsystem: IMAGE_SUBSYSTEM_WINDOWS_CUI (0x3)",
       "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT (0x100)",
       "IMAGE_DLL_CHARACTERISTICS_TERMINAL_SERVER_AWARE (0x8000)",

@@ -6,11 +6,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
-from pe_image import position_functions, position_header, section  # noqa: E402
+from pe_image import position_functions, position_header, position_table  # noqa: E402
 
 
 def main():
-    table = section(sys.argv[1], ".srcmap")
+    table = position_table(sys.argv[1])
     magic, _, _, _, text_start, text_end, pushed, ready = position_header(table)
     assert magic == 0x4C504F53, hex(magic)
     assert text_start == 0x140001000 and text_end > text_start

@@ -1,5 +1,5 @@
 """Checks that two independent records of where code came from agree: for every entry of the
-position table (.srcmap, read from the executable) the DWARF line table (as llvm-dwarfdump
+position table (read from the executable) the DWARF line table (as llvm-dwarfdump
 prints it) must give the same file and line at that address. Both are taken while the code is
 emitted and moved when jumps are sized, so a fault in either shows here. Inlined bodies differ
 by design (the table names the call, DWARF the callee), so the program is built without
@@ -14,12 +14,12 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Inputs"))
-from pe_image import position_functions, position_header, section  # noqa: E402
+from pe_image import position_functions, position_header, position_table  # noqa: E402
 
 
 def position_entries(exe):
     """(address, file name, line) for every entry of the position table."""
-    table = section(exe, ".srcmap")
+    table = position_table(exe)
     text_start = position_header(table)[4]
     return [(text_start + offset, file, line)
             for _, _, _, entries in position_functions(table)
