@@ -284,7 +284,8 @@ FieldId findField(TypeId t, const char* name) {
   const TypeRecord& r = typeAt(t);
   for (int64_t i = 0; i < r.fieldCount; ++i) {
     FieldId f = memberAt(r.fieldsStart + i);
-    if (std::strcmp(fieldAt(f).name, name) == 0) return f;
+    const char* field = fieldAt(f).name;
+    if (field[0] == name[0] && std::strcmp(field, name) == 0) return f;
   }
   return -1;
 }

@@ -50,8 +50,9 @@ bool holdsStdlib(const std::string& root) { return sourceExists(root + kStdlibFi
 // `포함` directly followed by a string literal names a file; the name is the literal between
 // its quotes, escapes left as written. Anything else is the parser's business.
 bool isInclude(const TokenList& tokens, size_t i) {
-  return tokens[i].kind() == TokenKind::Keyword && std::strcmp(tokens[i].text(), "포함") == 0 &&
-         tokens[i + 1].kind() == TokenKind::StringLiteral;
+  return tokens[i].kind() == TokenKind::Keyword &&
+         tokens[i + 1].kind() == TokenKind::StringLiteral &&
+         std::strcmp(tokens[i].text(), "포함") == 0;
 }
 
 std::string includeName(const Token& literal) {

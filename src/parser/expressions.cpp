@@ -1,5 +1,7 @@
 // Expressions: the conditional and the binary levels, prefix operators, the conversion
 // `식 로 타입`, and the postfix chain of indexing, slicing, calls and member access.
+#include <array>
+
 #include "lexer/diagnostics.h"
 #include "parser/parser_core.h"
 #include "platform/text_arena.h"
@@ -14,12 +16,25 @@ constexpr std::string_view kBinaryLevels[][4] = {
 };
 constexpr int kLevelCount = sizeof kBinaryLevels / sizeof kBinaryLevels[0];
 
+// The first bytes of the operators above: most tokens after an operand (`)`, `,`, `.`, a
+// verb) start with none of them and need no comparison.
+constexpr std::array<bool, 256> operatorFirstBytes() {
+  std::array<bool, 256> table{};
+  for (int level = 0; level < kLevelCount; ++level)
+    for (size_t k = 0; k < std::size(kBinaryLevels[level]); ++k)
+      if (!kBinaryLevels[level][k].empty())
+        table[static_cast<unsigned char>(kBinaryLevels[level][k][0])] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kOperatorFirstByte = operatorFirstBytes();
+
 // The level of the binary operator at token `i`, or -1. Every operand ends with this one
 // question, so it is asked once per token instead of once per level and operator.
 int binaryLevelAt(int64_t i) {
   if (i >= parser.limit) return -1;
   const Token& t = tokenAt(i);
   if (t.kind() != TokenKind::Punctuator && t.kind() != TokenKind::Keyword) return -1;
+  if (!kOperatorFirstByte[static_cast<unsigned char>(t.text()[0])]) return -1;
   for (int level = 0; level < kLevelCount; ++level) {
     for (std::string_view op : kBinaryLevels[level]) {
       if (!op.empty() && textIs(t.text(), op)) return level;

@@ -87,13 +87,16 @@ bool isBrace(const Token& t, char brace) {
 }
 }  // namespace
 
+bool endsStatement(int64_t i) {
+  const Token& t = tokenAt(i);
+  return t.kind() == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
+}
+
 StatementEnd findStatementEnd() {
-  // The statement may run past a narrowed limit: its end is looked for in the whole list.
-  auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
-  int64_t at = scanAtDepth0(parser.cursor, size, [](int64_t i) {
-    const Token& t = tokenAt(i);
-    return t.kind() == TokenKind::SentenceEnd || isBrace(t, '{') || isBrace(t, '}') || isCloser(i);
-  });
+  return findStatementEnd([](int64_t) {});
+}
+
+StatementEnd checkedStatementEnd(int64_t at) {
   if (at >= 0 && isCloser(at)) errorAtToken(at, "짝이 맞지 않는 '%s'", tokenAt(at).text());
   if (at < 0 || isBrace(tokenAt(at), '}')) {
     if (at >= 0) pointAtPreviousLineEnd(at);

@@ -169,6 +169,23 @@ int64_t scanAtDepth0(int64_t start, int64_t end, Stop stop, FullStop fullStop = 
   return -1;
 }
 
+// The end of the statement at the cursor: the first full stop, `{`, `}` or unmatched closer
+// at depth 0 (reported when it is no full stop or `{`). `note(i)` sees every token before
+// it at depth 0, so that a caller looking for something else there needs no scan of its own.
+bool endsStatement(int64_t i);
+StatementEnd checkedStatementEnd(int64_t at);
+template <typename Note>
+StatementEnd findStatementEnd(Note note) {
+  // The statement may run past a narrowed limit: its end is looked for in the whole list.
+  auto size = static_cast<int64_t>(parser.tokens ? parser.tokens->size() : 0);
+  int64_t at = scanAtDepth0(parser.cursor, size, [&note](int64_t i) {
+    if (endsStatement(i)) return true;
+    note(i);
+    return false;
+  });
+  return checkedStatementEnd(at);
+}
+
 // ---- Sub-range parsing --------------------------------------------------------------
 
 NodeId parseExprRange(int64_t start, int64_t end);

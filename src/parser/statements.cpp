@@ -62,16 +62,29 @@ bool startsAnotherSentence(int64_t i) {
 }
 
 // Two sentences run together (`값을 출력하다 반환 0.`) show as a statement keyword or a
-// type word at depth 0 inside one statement. The depth counts from the statement's first
-// token, which may itself open a bracket: in `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
-void checkMissingPeriod(int64_t start, int64_t end) {
-  int64_t at = scanAtDepth0(start, end,
-                            [start](int64_t i) { return i > start && startsAnotherSentence(i); });
+// type word at depth 0 inside one statement (found by noteDepth0 below). The depth counts
+// from the statement's first token, which may itself open a bracket: in
+// `(a * 2) != 크기(긴정수) 이면`, 긴정수 is inside.
+void checkMissingPeriod(int64_t at) {
   if (at >= 0) {
     pointAtPreviousLineEnd(at);
     errorAtToken(at, "문장 끝에 '.' 필요 — '%s' 앞에서 문장이 끝나야 합니다", tokenText(at).data());
   }
 }
+
+// What a simple statement's tokens at depth 0 hold before its end, gathered while its end is
+// looked for: the first that starts another sentence (after the first token) and the first
+// assignment operator; -1 when there is none.
+struct StatementMarks {
+  int64_t start;
+  int64_t anotherSentence = -1;
+  int64_t assign = -1;
+
+  void noteDepth0(int64_t i) {
+    if (anotherSentence < 0 && i > start && startsAnotherSentence(i)) anotherSentence = i;
+    if (assign < 0 && isAssignOperator(i)) assign = i;
+  }
+};
 
 // 조건 이면 { … } {아니면 조건 이면 { … }} [아니면 { … }]
 NodeId parseIf(int64_t start, int64_t end) {
@@ -146,14 +159,15 @@ NodeId parseCallStatement(int64_t start, int64_t end) {
 // 대입. | 동사 문장. | 호출. | 조건 { … }
 void parseSimpleStatement(ChildList& list) {
   int64_t start = parser.cursor;
-  StatementEnd statementEnd = findStatementEnd();
+  StatementMarks marks{start};
+  StatementEnd statementEnd = findStatementEnd([&marks](int64_t i) { marks.noteDepth0(i); });
   int64_t end = statementEnd.index;
-  checkMissingPeriod(start, end);
+  checkMissingPeriod(marks.anotherSentence);
   if (statementEnd.block) {
     list.push(parseIfOrWhile(start, end));
     return;
   }
-  if (int64_t op = findAssignOperator(start, end); op >= 0) {
+  if (int64_t op = marks.assign; op >= 0) {
     NodeId assign = makeAssign(start, op, end);
     parser.cursor = end;
     expectPeriod();
