@@ -205,6 +205,11 @@ std::string verifyAllocation();
 // The function to generate for `fn`: `fn` itself, or `expanded` made from it, in which direct
 // calls of small functions are replaced by copies of their bodies.
 const IrFunction& withInlinedCalls(const IrFunction& fn, IrFunction& expanded);
+// Could a caller's code take a copy of g's body? Then g's IR must stay until every caller is
+// generated.
+bool mayBeCopiedIntoCallers(const IrFunction& g);
+// Forgets the module that the copies were taken from (a new module is being generated).
+void resetInlineTables();
 
 // ---- Frames and calls ----
 

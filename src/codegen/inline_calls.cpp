@@ -32,9 +32,9 @@ namespace sop {
 
 namespace {
 
-constexpr int64_t kCalleeLimit = 40;                // instructions of a callee that is copied
-constexpr int64_t kSitesPerCaller = 32;             // copies made in one function
-constexpr int64_t kCallerLocalBytes = 256 * 1024;   // a caller with larger locals gets none
+constexpr int64_t kCalleeLimit = 40;               // instructions of a callee that is copied
+constexpr int64_t kSitesPerCaller = 32;            // copies made in one function
+constexpr int64_t kCallerLocalBytes = 256 * 1024;  // a caller with larger locals gets none
 
 // A stretch of the callee's instructions that control enters only at its start: from a label
 // or a terminator to the next.
@@ -59,13 +59,11 @@ struct CalleeShape {
 struct InlineTables {
   size_t indexedCount = 0;
   std::unordered_map<std::string_view, int64_t> byName;  // -1 where two functions share a name
-  std::vector<int8_t> shaped;                             // by function index
+  std::vector<int8_t> shaped;                            // by function index
   std::vector<CalleeShape> shapes;
 };
 
 InlineTables tables;
-
-void resetInlineTables() { tables = InlineTables(); }
 
 bool isDivision(const char* op) {
   return op && (std::strcmp(op, "sdiv") == 0 || std::strcmp(op, "udiv") == 0 ||
@@ -117,7 +115,8 @@ bool localsStayInside(const IrFunction& g, const std::vector<int64_t>& def) {
   for (SymbolId s : g.locals) {
     const Symbol& symbol = symbolAt(s);
     if (isAggregate(symbol.type)) return false;
-    if (symbol.storage != StorageClass::Local && symbol.storage != StorageClass::Param) return false;
+    if (symbol.storage != StorageClass::Local && symbol.storage != StorageClass::Param)
+      return false;
   }
   for (const IrInstr& in : g.instrs) {
     bool escapes = false;
@@ -232,19 +231,20 @@ CalleeShape shapeOf(const IrFunction& g) {
   for (const Block& block : shape.blocks) {
     if (!block.reachable) continue;
     shape.slowPath = shape.slowPath || block.stops;
-    returns = returns || (!block.stops && block.end > block.begin &&
-                          g.instrs[block.end - 1].op == IrOp::반환);
+    returns = returns ||
+              (!block.stops && block.end > block.begin && g.instrs[block.end - 1].op == IrOp::반환);
   }
   // A body that always reaches its call or fault would only add code before the call.
   shape.usable = returns;
   return shape;
 }
 
+// The module only grows while it is generated (one function at a time, it grows between
+// functions), so only the functions added since the last call are indexed.
 void indexFunctions() {
   const std::vector<IrFunction>& functions = irModule().functions;
   if (tables.indexedCount == functions.size()) return;
-  tables.byName.clear();
-  for (size_t i = 0; i < functions.size(); i++) {
+  for (size_t i = tables.indexedCount; i < functions.size(); i++) {
     auto [at, added] = tables.byName.try_emplace(functions[i].name, static_cast<int64_t>(i));
     if (!added) at->second = -1;
   }
@@ -321,8 +321,8 @@ struct CopyNames {
         continue;
       }
       const Symbol& original = symbolAt(g.locals[k]);
-      std::string name = formatText("%s.%s.펼침%lld", g.name, original.name,
-                                    static_cast<long long>(e.sites));
+      std::string name =
+          formatText("%s.%s.펼침%lld", g.name, original.name, static_cast<long long>(e.sites));
       SymbolId copy = newSymbol(SymbolKind::Variable, saveText(name), original.type);
       symbolAt(copy).storage = StorageClass::Local;
       e.out.locals.push_back(copy);
@@ -448,11 +448,16 @@ void moveInlinedCalls(const IrFunction& f, IrFunction& out, const std::vector<in
     out.inlinedCalls.push_back(c);
   }
   if (added == 0 || f.inlinedCalls.empty()) return;
-  std::stable_sort(out.inlinedCalls.begin(), out.inlinedCalls.end(),
-                   [](const IrInlinedCall& x, const IrInlinedCall& y) { return x.first < y.first; });
+  std::stable_sort(
+      out.inlinedCalls.begin(), out.inlinedCalls.end(),
+      [](const IrInlinedCall& x, const IrInlinedCall& y) { return x.first < y.first; });
 }
 
 }  // namespace
+
+void resetInlineTables() { tables = InlineTables(); }
+
+bool mayBeCopiedIntoCallers(const IrFunction& g) { return calleeHeaderFits(g); }
 
 const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   if (!callerTakesCopies(f)) return f;
@@ -491,8 +496,7 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
 }
 
 namespace {
-[[maybe_unused]] const bool resetRegistered =
-    registerReset(ResetStage::Codegen, resetInlineTables);
+[[maybe_unused]] const bool resetRegistered = registerReset(ResetStage::Codegen, resetInlineTables);
 }  // namespace
 
 }  // namespace sop

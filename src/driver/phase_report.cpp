@@ -29,20 +29,20 @@ PhaseReport::PhaseReport(bool enabled) : enabled_(enabled) {
   if (enabled_) start_ = phaseStart_ = std::chrono::steady_clock::now();
 }
 
-void PhaseReport::endPhase() {
+void PhaseReport::endPhase(double carriedMs) {
   if (!running_) return;
   auto now = std::chrono::steady_clock::now();
   MemoryUse use = processMemory();
-  rows_.push_back(Row{running_,
-                      std::chrono::duration<double, std::milli>(now - phaseStart_).count(),
-                      use.current, use.peak});
-  phaseStart_ = now;
+  double ms = std::chrono::duration<double, std::milli>(now - phaseStart_).count() - carriedMs;
+  rows_.push_back(Row{running_, ms, use.current, use.peak});
+  phaseStart_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double, std::milli>(carriedMs));
   running_ = nullptr;
 }
 
-void PhaseReport::begin(const char* phase) {
+void PhaseReport::begin(const char* phase, double carriedMs) {
   if (!enabled_) return;
-  endPhase();
+  endPhase(carriedMs);
   running_ = phase;
 }
 

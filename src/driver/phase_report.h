@@ -13,8 +13,9 @@ namespace sop {
 class PhaseReport {
  public:
   explicit PhaseReport(bool enabled);
-  // Ends the phase that is running (if any) and names the next one.
-  void begin(const char* phase);
+  // Ends the phase that is running (if any) and names the next one. When the two ran
+  // interleaved, `carriedMs` of the time so far belongs to the next one.
+  void begin(const char* phase, double carriedMs = 0);
   // A size the run reached (nodes, IR instructions, ...), printed after the table.
   void count(const char* what, int64_t value);
   bool enabled() const { return enabled_; }
@@ -28,7 +29,7 @@ class PhaseReport {
     uint64_t currentBytes;
     uint64_t peakBytes;
   };
-  void endPhase();
+  void endPhase(double carriedMs = 0);
 
   bool enabled_;
   const char* running_ = nullptr;

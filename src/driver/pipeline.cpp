@@ -133,24 +133,31 @@ int compile(DriverOptions& options, bool outputNamed) {
   if (options.checkOnly) return finishRun(report);
 
   report.begin("낮추기 (lower)");
-  // The IR of every function for the dump, else of those the executable needs; small
-  // functions inlined unless hotSwap.
-  if (options.dumpIr || !lowerNeededFunctions(startStubCallees())) lowerModule();
   if (options.dumpIr) {
+    lowerModule();  // every function, small ones inlined unless hotSwap
     report.begin("IR 출력 (dump)");
     writeOut(dumpIr(dllFor));
     return finishRun(report);
   }
-
-  if (report.enabled()) {
-    int64_t instructions = 0;
-    for (const IrFunction& f : irModule().functions)
-      instructions += static_cast<int64_t>(f.instrs.size());
-    report.count("함수", static_cast<int64_t>(irModule().functions.size()));
-    report.count("IR 명령", instructions);
+  // One function at a time where that keeps every report (not with debug information, whose
+  // records stay where they were made); else the functions the executable needs, or all.
+  StreamedCounts streamed;
+  if (!debugInfo && generateNeededProgram(startStubCallees(), streamed)) {
+    report.count("함수", streamed.functions);
+    report.count("IR 명령", streamed.instructions);
+    report.begin("코드 생성 (codegen)", streamed.codegenMs);
+  } else {
+    if (!lowerNeededFunctions(startStubCallees())) lowerModule();
+    if (report.enabled()) {
+      int64_t instructions = 0;
+      for (const IrFunction& f : irModule().functions)
+        instructions += static_cast<int64_t>(f.instrs.size());
+      report.count("함수", static_cast<int64_t>(irModule().functions.size()));
+      report.count("IR 명령", instructions);
+    }
+    report.begin("코드 생성 (codegen)");
+    generateProgram();  // machine code of the start stub and every function, .data laid out
   }
-  report.begin("코드 생성 (codegen)");
-  generateProgram();  // machine code of the start stub and every function, .data laid out
   // A run without -o builds into the temporary folder; the file goes when the run ends.
   std::optional<TemporaryExecutable> temporary;
   if ((options.run || options.test) && !outputNamed) {

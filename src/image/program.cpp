@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "codegen/code_order.h"
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
@@ -181,21 +183,97 @@ std::vector<char> reachedFunctions(const IrModule& m, int64_t entry) {
   return reached;
 }
 
-// A function that is not emitted still has its frame laid out when it could be too large for
-// the stack, so that a program reports the same errors whichever of its functions it calls.
-// Below the bound (every local and temp in its own slot, all registers saved, the largest
-// alignment between slots) the frame always fits and nothing needs to run.
-void checkFrameOfUnemitted(const IrFunction& fn) {
+// Below this bound (every local and temp in its own slot, all registers saved, the largest
+// alignment between slots) a function's frame always fits the stack, and laying it out cannot
+// report anything.
+bool frameSurelyFits(const IrFunction& fn) {
   constexpr int64_t kSureToFit = 0x100000 - 0x1000 - 65536 - 16;  // as in layoutFrame
   int64_t bound = 8 * 7 + 16 * 10 + 64 + 16 +
                   8 * static_cast<int64_t>(fn.tempTypes.size() + fn.locals.size()) +
                   roundUp(8 * std::max<int64_t>(fn.maxCallArgs, 4), 16) * 2;
   for (SymbolId s : fn.locals) {
     int64_t size = typeSize(symbolAt(s).type);
-    if (size > kSureToFit) return runFrameLayout(fn);
+    if (size > kSureToFit) return false;
     bound += std::max<int64_t>(roundUp(size, 8), 8) + 8;
-    if (bound > kSureToFit) return runFrameLayout(fn);
+    if (bound > kSureToFit) return false;
   }
+  return true;
+}
+
+// A function that is not emitted still has its frame laid out when it could be too large for
+// the stack, so that a program reports the same errors whichever of its functions it calls.
+void checkFrameOfUnemitted(const IrFunction& fn) {
+  if (!frameSurelyFits(fn)) runFrameLayout(fn);
+}
+
+// The functions generated one at a time, as the code generator saw them: by frame index,
+// where each stands in the declarations (the start stub after all, as it is in the module)
+// and the functions it
+// calls by name or takes the address of.
+struct GeneratedFunctions {
+  std::vector<int64_t> declaration;
+  std::vector<int64_t> namesStart;
+  std::vector<const char*> names;
+
+  void add(const IrFunction& fn, int64_t declarationIndex) {
+    declaration.push_back(declarationIndex);
+    namesStart.push_back(static_cast<int64_t>(names.size()));
+    for (const IrInstr& in : fn.instrs)
+      if ((in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal)
+        names.push_back(in.name);
+  }
+
+  // The functions reached from the start stub (frame 0), as reachedFunctions finds them in
+  // the module: a name stands for the first function of that name in declaration order.
+  // In code order: the stub, then the others in declaration order.
+  std::vector<int64_t> reachedInCodeOrder() const {
+    int64_t count = static_cast<int64_t>(declaration.size());
+    std::unordered_map<std::string_view, int64_t> byName;
+    byName.reserve(count);
+    for (int64_t k = 0; k < count; k++) {
+      auto [entry, inserted] = byName.try_emplace(frameRecords[k].name, k);
+      if (!inserted && declaration[k] < declaration[entry->second]) entry->second = k;
+    }
+    std::vector<char> reached(count, 0);
+    std::vector<int64_t> work{0};
+    reached[0] = 1;
+    while (!work.empty()) {
+      int64_t k = work.back();
+      work.pop_back();
+      int64_t end = k + 1 < count ? namesStart[k + 1] : static_cast<int64_t>(names.size());
+      for (int64_t j = namesStart[k]; j < end; j++) {
+        auto found = byName.find(names[j]);
+        if (found == byName.end() || reached[found->second]) continue;
+        reached[found->second] = 1;
+        work.push_back(found->second);
+      }
+    }
+    std::vector<int64_t> order;
+    for (int64_t k = 1; k < count; k++)
+      if (reached[k]) order.push_back(k);
+    std::sort(order.begin(), order.end(),
+              [&](int64_t x, int64_t y) { return declaration[x] < declaration[y]; });
+    order.insert(order.begin(), 0);
+    return order;
+  }
+};
+
+// The code generator's state before the first function, and the start stub (built, not
+// yet generated).
+int64_t beginProgram() {
+  resetEncoder();
+  resetImageData();
+  resetImports();
+  resetCodegen();
+  resetInlineTables();
+  return buildStartStub();
+}
+
+void finishProgram() {
+  resolveLabelFixups();
+  resolveFunctionFixups();
+  addCalledImports(codeFixups);
+  layoutData();
 }
 
 }  // namespace
@@ -208,13 +286,9 @@ void layoutData() {
 }
 
 void generateProgram() {
-  resetEncoder();
-  resetImageData();
-  resetImports();
-  resetCodegen();
   IrModule& m = irModule();
   int64_t count = static_cast<int64_t>(m.functions.size());
-  int64_t stub = buildStartStub();
+  int64_t stub = beginProgram();
   labelTable.reserve(m.functions.size());  // one function label each, never rehashed
   sizeSymbolTables(symbolCount());
   std::vector<char> reached = reachedFunctions(m, stub);
@@ -226,10 +300,45 @@ void generateProgram() {
     else
       checkFrameOfUnemitted(m.functions[i]);
   }
-  resolveLabelFixups();
-  resolveFunctionFixups();
-  addCalledImports(codeFixups);
-  layoutData();
+  finishProgram();
+}
+
+bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& counts) {
+  FunctionsOnDemand functions;
+  if (!functions.start(roots)) return false;
+  int64_t stub = beginProgram();
+  sizeSymbolTables(symbolCount());
+  GeneratedFunctions generated;
+  IrFunction expanded;  // a function with its small callees copied in, one at a time
+  auto generate = [&](int64_t index) {
+    const IrFunction& fn = irModule().functions[index];
+    auto begun = std::chrono::steady_clock::now();
+    const IrFunction& code = index == stub ? fn : withInlinedCalls(fn, expanded);
+    // A frame that might not fit is reported in declaration order, which only generating
+    // everything in that order keeps.
+    if (!frameSurelyFits(code)) return false;
+    // Reached as in the module: by the calls as lowered, before copies replace some of them.
+    generated.add(fn, index == stub ? INT64_MAX : functions.declarationIndex(index));
+    generateFunction(code);
+    counts.codegenMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+    return true;
+  };
+  if (!generate(stub)) return false;
+  for (int64_t index = functions.next(); index >= 0; index = functions.next()) {
+    counts.functions++;
+    counts.instructions += static_cast<int64_t>(irModule().functions[index].instrs.size());
+    if (!generate(index)) return false;
+    if (!mayBeCopiedIntoCallers(irModule().functions[index])) functions.release(index);
+  }
+  std::vector<int64_t> unsure;
+  if (!functions.boundTheRest(unsure) || !unsure.empty()) return false;
+  auto begun = std::chrono::steady_clock::now();
+  reorderFunctions(generated.reachedInCodeOrder());
+  finishProgram();
+  counts.codegenMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+  return true;
 }
 
 }  // namespace sop

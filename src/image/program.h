@@ -14,6 +14,21 @@ namespace sop {
 // entry function as its last function.
 void generateProgram();
 
+// What a program generated one function at a time lowered, and the time its code generation
+// took of the whole (lowering and generation interleave).
+struct StreamedCounts {
+  int64_t functions = 0;
+  int64_t instructions = 0;
+  double codegenMs = 0;
+};
+// The same program as lowerNeededFunctions and generateProgram make, built one function at a
+// time: each is lowered, inlined, generated and freed before the next, so only the largest
+// function's IR is held besides the inlinable ones. The code is put into declaration order
+// at the end. False where only lowering everything first keeps every report as it is (see
+// FunctionsOnDemand::boundTheRest, and a frame that might not fit); the caller then starts
+// over with lowerNeededFunctions or lowerModule, and generateProgram.
+bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& counts);
+
 // Appends the process entry function "__솝_시작" to the module, built as IR: it installs the
 // crash handler, switches the console to UTF-8, converts the command line to UTF-8 argv
 // (when 시작하기 takes it), calls 시작하기, flushes output, restores the code page and exits

@@ -113,10 +113,9 @@ void expandCall(const IrInstr& call, const IrFunction& callee) {
   recordExpansion(callee, first, e);
 }
 
-// The inlinable function a call expands to: the last in module order with the call's name
-// and argument count, other than the caller.
-int64_t findInlinable(const IrInstr& call, int64_t caller,
-                      const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+// The inlinable function a call expands to: the last in declaration order with the call's
+// name and argument count, other than the caller.
+int64_t findInlinable(const IrInstr& call, int64_t caller, const InlineCandidates& byName) {
   auto found = byName.find(call.name);
   if (found == byName.end()) return -1;
   const std::vector<int64_t>& candidates = found->second;
@@ -126,15 +125,13 @@ int64_t findInlinable(const IrInstr& call, int64_t caller,
 }
 
 // Only a function with a call to expand is rebuilt; the others keep their lists as they are.
-bool hasInlinableCall(int64_t f,
-                      const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+bool hasInlinableCall(int64_t f, const InlineCandidates& byName) {
   for (const IrInstr& in : irModule().functions[f].instrs)
     if (isDirectInternalCall(in) && findInlinable(in, f, byName) >= 0) return true;
   return false;
 }
 
-void inlineInto(int64_t caller,
-                const std::unordered_map<std::string_view, std::vector<int64_t>>& byName) {
+void inlineInto(int64_t caller, const InlineCandidates& byName) {
   IrModule& m = irModule();
   std::vector<IrInstr> old = std::move(m.functions[caller].instrs);
   std::vector<NodeId> oldNodes = std::move(m.functions[caller].instrNodes);
@@ -174,15 +171,16 @@ bool isInlinable(const IrFunction& g) {
   return firstReturn >= 0 && firstReturn >= count - 2;
 }
 
+void inlineCallsIn(int64_t caller, const InlineCandidates& byName) {
+  if (!byName.empty() && hasInlinableCall(caller, byName)) inlineInto(caller, byName);
+}
+
 void inlineCalls() {
   IrModule& m = irModule();
-  std::unordered_map<std::string_view, std::vector<int64_t>> byName;
+  InlineCandidates byName;
   for (size_t i = 0; i < m.functions.size(); i++)
     if (isInlinable(m.functions[i])) byName[m.functions[i].name].push_back(static_cast<int64_t>(i));
-  if (byName.empty()) return;
-  for (size_t f = 0; f < m.functions.size(); f++)
-    if (hasInlinableCall(static_cast<int64_t>(f), byName))
-      inlineInto(static_cast<int64_t>(f), byName);
+  for (size_t f = 0; f < m.functions.size(); f++) inlineCallsIn(static_cast<int64_t>(f), byName);
 }
 
 }  // namespace sop

@@ -4,6 +4,7 @@
 // on two paths). The lowering builds the module once; the code generator and the dump read it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -282,10 +283,46 @@ void lowerModule();
 // anything there. False, with nothing usable built, where only lowerModule keeps every
 // report as it is (under hotSwap, without an entry function, near the string-table limit).
 bool lowerNeededFunctions(std::span<const char* const> roots);
+
+// The same functions, lowered for a code generator that takes them one at a time: the entry
+// function and the functions named `roots` first, then, last lowered first, whatever a taken
+// function names. A function is handed out with its calls inlined, after every function it
+// names is lowered; once its code is made, its IR can go. The module's function list then
+// holds the functions in the order they were lowered.
+class FunctionsOnDemand {
+ public:
+  FunctionsOnDemand();
+  ~FunctionsOnDemand();
+  // Starts the module (externs and globals); false where lowerNeededFunctions would be.
+  bool start(std::span<const char* const> roots);
+  // The module index of the next function, or -1 when every needed function was handed out
+  // (or a literal went past the string table, which boundTheRest then says).
+  int64_t next();
+  // Frees the IR of a function handed out (its name stays); an inlinable one keeps it for
+  // its later callers. The functions that a handed-out function calls are inlined too, so
+  // that the code generator may copy their bodies into it.
+  void release(int64_t index);
+  // The function's place in symbolTable.definedFunctions, or -1 (the start stub).
+  int64_t declarationIndex(int64_t index) const;
+  // After the last function: the functions never lowered whose frame might not fit the
+  // stack go to `unsure` (by declaration index), and false means that the string table might
+  // overflow, where only lowering everything in declaration order keeps the report.
+  bool boundTheRest(std::vector<int64_t>& unsure);
+  // Lowers function `declarationIndex` too, and what it names, on the next calls of next().
+  void need(int64_t declarationIndex);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 // Small straight-line functions: no branch, label, call, 가변인자 or 복사메모리, no aggregate
 // parameter or result, at most 12 instructions, the first 반환 among the last two.
 bool isInlinable(const IrFunction& function);
 // Expands direct calls of inlinable functions in place (lowerModule skips it under hotSwap).
 void inlineCalls();
+// The inlinable functions by name, as module indices in declaration order.
+using InlineCandidates = std::unordered_map<std::string_view, std::vector<int64_t>>;
+// Expands the direct calls of function `caller` (a module index) to the candidates in place.
+void inlineCallsIn(int64_t caller, const InlineCandidates& byName);
 
 }  // namespace sop

@@ -2,9 +2,13 @@
 // stub calls, and whatever a lowered function calls by name or takes the address of. The
 // other functions are never emitted, so they are lowered only when something about them
 // could still be reported: a frame that might not fit the stack, or the string-table limit.
-// The module ends up as lowerModule would build it, minus the functions nobody needed, in
-// declaration order; so the inliner, reachability and code generation see the same bodies.
+// The functions are handed out one at a time, each once every function it names is lowered,
+// so that its calls can be inlined and its IR freed after its code is made; lowering them
+// all this way and sorting them into declaration order gives the module that the inliner,
+// reachability and code generation of lowerModule would see, minus the functions nobody
+// needed.
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -112,10 +116,13 @@ class BoundWalker {
   }
 };
 
-// The worklist of functions to lower, by index into symbolTable.definedFunctions.
+// The functions to lower, by index into symbolTable.definedFunctions: those named so far
+// (needed) and those lowered (done).
 class DemandQueue {
  public:
-  DemandQueue() : lowered_(symbolTable.definedFunctions.size(), 0) {
+  DemandQueue()
+      : needed_(symbolTable.definedFunctions.size(), 0),
+        done_(symbolTable.definedFunctions.size(), 0) {
     const std::vector<SymbolId>& defined = symbolTable.definedFunctions;
     byName_.reserve(defined.size());
     for (size_t i = 0; i < defined.size(); i++)
@@ -123,37 +130,62 @@ class DemandQueue {
   }
 
   // Every function of that name (the inliner chooses among them by argument count).
-  void need(std::string_view name) {
+  const std::vector<int64_t>* functionsNamed(std::string_view name) const {
     auto found = byName_.find(name);
-    if (found == byName_.end()) return;
-    for (int64_t i : found->second) needIndex(i);
+    return found == byName_.end() ? nullptr : &found->second;
+  }
+  void need(std::string_view name) {
+    if (const std::vector<int64_t>* named = functionsNamed(name))
+      for (int64_t i : *named) needIndex(i);
   }
   void needIndex(int64_t i) {
-    if (lowered_[i]) return;
-    lowered_[i] = 1;
+    if (needed_[i]) return;
+    needed_[i] = 1;
     work_.push_back(i);
   }
-  bool isLowered(int64_t i) const { return lowered_[i] != 0; }
+  bool isDone(int64_t i) const { return done_[i] != 0; }
 
-  // Lowers what is needed until nothing new is named; `order` receives each lowered
-  // function's declaration index, in module order.
-  void drain(std::vector<int64_t>& order) {
+  // Lowers function i (appended to the module) and needs what it names.
+  void lower(int64_t i) {
+    done_[i] = 1;
+    needed_[i] = 1;
+    lowerFunction(symbolTable.definedFunctions[i]);
+    for (const IrInstr& in : irModule().functions.back().instrs)
+      if (namesFunction(in)) need(in.name);
+  }
+  // The next function needed and not yet lowered, or -1.
+  int64_t takeNeeded() {
     while (!work_.empty()) {
       int64_t i = work_.back();
       work_.pop_back();
-      lowerFunction(symbolTable.definedFunctions[i]);
-      order.push_back(i);
-      for (const IrInstr& in : irModule().functions.back().instrs) {
-        bool namesFunction =
-            (in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal;
-        if (namesFunction) need(in.name);
-      }
+      if (!done_[i]) return i;
     }
+    return -1;
+  }
+
+  // Bounds what the functions never lowered could report: `unsure` receives those whose frame
+  // might not fit. False when the string table might overflow.
+  bool boundTheRest(std::vector<int64_t>& unsure) {
+    const std::vector<SymbolId>& defined = symbolTable.definedFunctions;
+    int64_t strings = static_cast<int64_t>(irModule().stringTable.size());
+    BoundWalker walker;
+    for (size_t i = 0; i < defined.size(); i++) {
+      if (done_[i]) continue;
+      SyntaxBound b = walker.of(defined[i]);
+      strings += b.strings;
+      if (b.open || b.frameBytes > kSureToFit) unsure.push_back(static_cast<int64_t>(i));
+    }
+    return strings <= kStringTableLimit;
+  }
+
+  static bool namesFunction(const IrInstr& in) {
+    return (in.op == IrOp::호출 || in.op == IrOp::함수주소) && in.name && !in.isExternal;
   }
 
  private:
   std::unordered_map<std::string_view, std::vector<int64_t>> byName_;
-  std::vector<char> lowered_;
+  std::vector<char> needed_;
+  std::vector<char> done_;
   std::vector<int64_t> work_;
 };
 
@@ -170,38 +202,160 @@ void sortByDeclaration(const std::vector<int64_t>& order) {
   functions.swap(sorted);
 }
 
+// Lowering on demand starts at the entry function; without one (or under hotSwap, where any
+// function can be swapped in) everything is lowered.
+int64_t entryIndex() {
+  const std::vector<SymbolId>& defined = symbolTable.definedFunctions;
+  auto entryAt = std::find(defined.begin(), defined.end(), symbolTable.entryFunction);
+  if (hotSwap || entryAt == defined.end()) return -1;
+  return entryAt - defined.begin();
+}
+
 }  // namespace
 
-bool lowerNeededFunctions(std::span<const char* const> roots) {
-  const std::vector<SymbolId>& defined = symbolTable.definedFunctions;
-  SymbolId entry = symbolTable.entryFunction;
-  auto entryAt = std::find(defined.begin(), defined.end(), entry);
-  if (hotSwap || entryAt == defined.end()) return false;
-  beginModule();
+// ---- One function at a time ----
+
+struct FunctionsOnDemand::State {
   DemandQueue queue;
-  queue.needIndex(entryAt - defined.begin());
-  for (const char* name : roots) queue.need(name);
-  std::vector<int64_t> order;
-  irState.stringLimitDeferred = true;
-  queue.drain(order);
-  // What the functions left out could still report is bounded from their syntax; one that
-  // might report something is lowered after all (with what it calls, for the inliner).
-  int64_t strings = static_cast<int64_t>(irModule().stringTable.size());
-  BoundWalker walker;
-  for (size_t i = 0; i < defined.size(); i++) {
-    if (queue.isLowered(static_cast<int64_t>(i))) continue;
-    SyntaxBound b = walker.of(defined[i]);
-    strings += b.strings;
-    if (b.open || b.frameBytes > kSureToFit) queue.needIndex(static_cast<int64_t>(i));
+  std::vector<int64_t> declarationOf;  // by module index; -1 for the start stub
+  std::vector<int64_t> moduleIndexOf;  // by declaration index, once lowered
+  std::vector<char> keep;              // by module index: inlinable, so its IR stays
+  std::vector<char> inlined;           // by module index: its calls are inlined
+  std::vector<int64_t> ready;          // lowered, not yet handed out (the last first)
+  InlineCandidates candidates;
+
+  void lower(int64_t i) {
+    queue.lower(i);
+    IrModule& m = irModule();
+    int64_t index = static_cast<int64_t>(m.functions.size()) - 1;
+    declarationOf.resize(m.functions.size(), -1);
+    keep.resize(m.functions.size(), 0);
+    inlined.resize(m.functions.size(), 0);
+    declarationOf[index] = i;
+    moduleIndexOf.resize(symbolTable.definedFunctions.size(), -1);
+    moduleIndexOf[i] = index;
+    const IrFunction& f = m.functions[index];
+    if (isInlinable(f)) {
+      keep[index] = 1;
+      std::vector<int64_t>& named = candidates[f.name];
+      auto at = std::upper_bound(named.begin(), named.end(), index, [&](int64_t x, int64_t y) {
+        return declarationOf[x] < declarationOf[y];
+      });
+      named.insert(at, index);
+    }
+    ready.push_back(index);
   }
-  queue.drain(order);
+
+  // Every function of every name that function `index` calls, so that the inliner sees all
+  // of its candidates.
+  void lowerNamedBy(int64_t index) {
+    std::vector<int64_t> missing;
+    for (const IrInstr& in : irModule().functions[index].instrs) {
+      if (!DemandQueue::namesFunction(in)) continue;
+      if (const std::vector<int64_t>* named = queue.functionsNamed(in.name))
+        for (int64_t i : *named)
+          if (!queue.isDone(i)) missing.push_back(i);
+    }
+    for (int64_t i : missing)
+      if (!queue.isDone(i)) lower(i);
+  }
+
+  // The function with its calls inlined, once.
+  void inlineInto(int64_t index) {
+    if (index < static_cast<int64_t>(inlined.size()) && inlined[index]) return;
+    lowerNamedBy(index);
+    inlineCallsIn(index, candidates);
+    inlined[index] = 1;
+  }
+
+  // The module indices of the functions that `index` calls by name (all of each name).
+  std::vector<int64_t> calleesOf(int64_t index) const {
+    std::vector<int64_t> callees;
+    for (const IrInstr& in : irModule().functions[index].instrs)
+      if (in.op == IrOp::호출 && DemandQueue::namesFunction(in))
+        if (const std::vector<int64_t>* named = queue.functionsNamed(in.name))
+          for (int64_t i : *named) callees.push_back(moduleIndexOf[i]);
+    return callees;
+  }
+};
+
+FunctionsOnDemand::FunctionsOnDemand() = default;
+FunctionsOnDemand::~FunctionsOnDemand() {
   irState.stringLimitDeferred = false;
+  endModule();
+}
+
+bool FunctionsOnDemand::start(std::span<const char* const> roots) {
+  int64_t entry = entryIndex();
+  if (entry < 0) return false;
+  beginModule();
+  state_ = std::make_unique<State>();
+  state_->queue.needIndex(entry);
+  for (const char* name : roots) state_->queue.need(name);
+  irState.stringLimitDeferred = true;
+  return true;
+}
+
+int64_t FunctionsOnDemand::next() {
+  State& s = *state_;
+  if (irState.stringLimitReached) return -1;
+  if (s.ready.empty()) {
+    int64_t i = s.queue.takeNeeded();
+    if (i < 0) return -1;
+    s.lower(i);
+  }
+  int64_t index = s.ready.back();
+  s.ready.pop_back();
+  s.inlineInto(index);
+  // The code generator copies small callees into their callers as they are after inlining.
+  for (int64_t callee : s.calleesOf(index)) s.inlineInto(callee);
+  return index;
+}
+
+void FunctionsOnDemand::release(int64_t index) {
+  if (index < static_cast<int64_t>(state_->keep.size()) && state_->keep[index]) return;
+  // Only the name stays; without a symbol, no caller takes the function for a copy.
+  IrFunction& f = irModule().functions[index];
+  f = IrFunction{kNoSymbol, f.name};
+}
+
+int64_t FunctionsOnDemand::declarationIndex(int64_t index) const {
+  const std::vector<int64_t>& of = state_->declarationOf;
+  return index < static_cast<int64_t>(of.size()) ? of[index] : -1;
+}
+
+bool FunctionsOnDemand::boundTheRest(std::vector<int64_t>& unsure) {
+  bool stringsFit = state_->queue.boundTheRest(unsure);
+  return !irState.stringLimitReached && stringsFit;
+}
+
+void FunctionsOnDemand::need(int64_t declarationIndex) {
+  state_->queue.needIndex(declarationIndex);
+}
+
+bool lowerNeededFunctions(std::span<const char* const> roots) {
+  // In the order that one function at a time lowers them, so that both build the same
+  // string table.
+  FunctionsOnDemand functions;
+  if (!functions.start(roots)) return false;
+  auto drain = [&] {
+    while (functions.next() >= 0) {
+    }
+  };
+  drain();
+  // A function left out whose frame might not fit is lowered after all (with what it calls,
+  // for the inliner), so that code generation reports it as before.
+  std::vector<int64_t> unsure;
+  bool stringsFit = functions.boundTheRest(unsure);
+  for (int64_t i : unsure) functions.need(i);
+  drain();
   // Past the string-table limit the error names the literal that lowering every function in
   // declaration order reaches first: only that order finds it.
-  if (irState.stringLimitReached || strings > kStringTableLimit) return false;
+  if (!stringsFit || irState.stringLimitReached) return false;
+  std::vector<int64_t> order(irModule().functions.size());
+  for (size_t k = 0; k < order.size(); k++)
+    order[k] = functions.declarationIndex(static_cast<int64_t>(k));
   sortByDeclaration(order);
-  inlineCalls();
-  endModule();
   return true;
 }
 
