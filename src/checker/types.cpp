@@ -13,12 +13,14 @@
 
 namespace sop {
 
+StableTable<TypeRecord> typeRecords;
+
 namespace {
 
-// Every type the compiler knows, and the caches that intern references, slices and
-// results by their element (the table never shrinks, so a cached id stays right).
+// Beside typeRecords (every type the compiler knows): fields, member lists and the caches
+// that intern references, slices and results by their element (the table never shrinks, so
+// a cached id stays right).
 struct TypeTable {
-  StableTable<TypeRecord> types;
   StableTable<FieldEntry> fields;
   std::vector<int64_t> members;
   std::vector<TypeId> referenceCache;  // indexed by pointee
@@ -82,19 +84,17 @@ static_assert([] {
 }());
 
 TypeRecord& mutableType(TypeId t) {
-  if (t < 0 || t >= static_cast<TypeId>(table.types.size())) {
-    internalError("타입 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(t));
-  }
-  return table.types[static_cast<size_t>(t)];
+  if (t < 0 || t >= static_cast<TypeId>(typeRecords.size())) typeIdOutOfRange(t);
+  return typeRecords[static_cast<size_t>(t)];
 }
 
 TypeId appendType(const TypeRecord& record) {
-  table.types.push_back(record);
-  return TypeId{table.types.size() - 1};
+  typeRecords.push_back(record);
+  return TypeId{typeRecords.size() - 1};
 }
 
 TypeId& cacheSlot(std::vector<TypeId>& cache, TypeId element) {
-  if (static_cast<size_t>(element) >= cache.size()) cache.resize(table.types.size() + 64, kNoType);
+  if (static_cast<size_t>(element) >= cache.size()) cache.resize(typeRecords.size() + 64, kNoType);
   return cache[static_cast<size_t>(element)];
 }
 
@@ -116,6 +116,7 @@ FieldId appendField(const char* name, TypeId type, int64_t offset) {
 
 void initTypeTable() {
   table = TypeTable{};
+  typeRecords.clear();
   for (const BuiltinRow& row : kBuiltinRows) {
     TypeRecord r;
     r.kind = row.kind;
@@ -130,8 +131,10 @@ void initTypeTable() {
   referenceTo(kVoid);
 }
 
-int64_t typeCount() { return static_cast<int64_t>(table.types.size()); }
-const TypeRecord& typeAt(TypeId t) { return mutableType(t); }
+int64_t typeCount() { return static_cast<int64_t>(typeRecords.size()); }
+void typeIdOutOfRange(TypeId t) {
+  internalError("타입 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(t));
+}
 
 const FieldEntry& fieldAt(FieldId f) {
   if (f < 0 || f >= static_cast<FieldId>(table.fields.size())) {
@@ -416,7 +419,7 @@ void appendTypeName(std::string& out, TypeId t) {
 const char* typeNameText(TypeId t) {
   typeAt(t);  // an id outside the table is an internal error
   auto slot = static_cast<size_t>(t);
-  if (slot >= table.nameCache.size()) table.nameCache.resize(table.types.size() + 64, nullptr);
+  if (slot >= table.nameCache.size()) table.nameCache.resize(typeRecords.size() + 64, nullptr);
   const char*& cached = table.nameCache[slot];
   if (!cached) {
     std::string out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/stable_table.h"
 #include "parser/node.h"
 #include "platform/strong_id.h"
 
@@ -80,8 +81,14 @@ constexpr int64_t kBuiltinTypeCount = 17;
 void initTypeTable();
 
 int64_t typeCount();
-// Records stay valid while the table grows.
-const TypeRecord& typeAt(TypeId t);
+// Records stay valid while the table grows. Every stage reads types all the time, so the
+// accessor is inline (like node()); an id outside the table is an internal error.
+extern StableTable<TypeRecord> typeRecords;
+[[noreturn]] void typeIdOutOfRange(TypeId t);
+inline const TypeRecord& typeAt(TypeId t) {
+  if (t < 0 || t >= static_cast<int64_t>(typeRecords.size())) typeIdOutOfRange(t);
+  return typeRecords[static_cast<size_t>(t)];
+}
 const FieldEntry& fieldAt(FieldId f);
 // The member list holds type ids and field ids alike, so it stays a list of integers;
 // memberTypeAt reads a slot that holds a type (a parameter type or a type argument).
