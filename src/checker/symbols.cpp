@@ -189,11 +189,8 @@ SymbolId newSymbol(SymbolKind kind, const char* name, TypeId type) {
   return id;
 }
 
-Symbol& symbolAt(SymbolId id) {
-  if (id < 0 || id >= symbolCount()) {
-    internalError("심볼 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));
-  }
-  return symbolTable.symbols[static_cast<size_t>(id)];
+void symbolIdOutOfRange(SymbolId id) {
+  internalError("심볼 번호 %lld이(가) 범위를 벗어났습니다", static_cast<long long>(id));
 }
 
 void functionsEndingWith(const char* form, std::vector<SymbolId>& out) {

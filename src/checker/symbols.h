@@ -62,8 +62,14 @@ extern SymbolTable symbolTable;
 void resetSymbols();
 
 SymbolId newSymbol(SymbolKind kind, const char* name, TypeId type);
-Symbol& symbolAt(SymbolId id);
 inline int64_t symbolCount() { return static_cast<int64_t>(symbolTable.symbols.size()); }
+[[noreturn]] void symbolIdOutOfRange(SymbolId id);
+// The record; an id outside the table is an internal error. Inline: every stage reads
+// symbols all the time.
+inline Symbol& symbolAt(SymbolId id) {
+  if (id < 0 || id >= symbolCount()) symbolIdOutOfRange(id);
+  return symbolTable.symbols[static_cast<size_t>(id)];
+}
 // Every Function symbol whose name ends with "_" + `form`, in SymbolId order.
 void functionsEndingWith(const char* form, std::vector<SymbolId>& out);
 
