@@ -316,7 +316,10 @@ void FunctionsOnDemand::release(int64_t index) {
   if (index < static_cast<int64_t>(state_->keep.size()) && state_->keep[index]) return;
   // Only the name stays; without a symbol, no caller takes the function for a copy.
   IrFunction& f = irModule().functions[index];
-  f = IrFunction{kNoSymbol, f.name};
+  IrFunction emptied;
+  emptied.symbol = kNoSymbol;
+  emptied.name = f.name;
+  f = std::move(emptied);
 }
 
 int64_t FunctionsOnDemand::declarationIndex(int64_t index) const {
