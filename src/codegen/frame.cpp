@@ -18,6 +18,7 @@
 #include "codegen/codegen.h"
 #include "codegen/debug_facts.h"
 #include "codegen/encoder.h"
+#include "codegen/loop_passes.h"
 #include "codegen/source_map.h"
 #include "codegen/unwind.h"
 #include "platform/round_up.h"
@@ -245,7 +246,11 @@ void emitEpilogue() {
   ret();
 }
 
-void generateFunction(const IrFunction& fn) {
+void generateFunction(const IrFunction& lowered) {
+  // The loop rewrites work on a copy of their own; its buffers are reused from function to
+  // function.
+  static IrFunction improved;
+  const IrFunction& fn = improveFunction(lowered, improved);
   beginCodegenFunction(fn);
   analyzeUses(fn);
   analyzeSecond(fn);
