@@ -310,11 +310,15 @@ struct InfoWriter {
   std::vector<TypeId> pendingTypes;
   std::vector<std::pair<int64_t, TypeId>> typeFields;  // ref4 fields still to fill
   int64_t dataRva = 0;
+  int64_t readOnlyRva = 0;
   std::unordered_map<SymbolId, int64_t> inlinedFunctions;  // callee -> its abstract entry
   // The static locals of each function, by the function's name.
   std::unordered_map<std::string_view, std::vector<SymbolId>> statics;
 
   void abbrev(Abbrev a) { putUleb(info, static_cast<uint64_t>(a)); }
+
+  // The RVA of a global, or -1 when it takes no room.
+  int64_t globalAddress(const char* name) const { return globalRva(name, dataRva, readOnlyRva); }
 
   void strp(const char* text) {
     std::string_view key(text ? text : "");
@@ -418,7 +422,7 @@ std::string_view functionOfStatic(const Symbol& g) {
 void collectStatics(InfoWriter& w) {
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
-    if (g.storage != StorageClass::Static || !globalOffsets.count(g.name)) continue;
+    if (g.storage != StorageClass::Static || w.globalAddress(g.name) < 0) continue;
     std::string_view function = functionOfStatic(g);
     if (!function.empty()) w.statics[function].push_back(s);
   }
@@ -435,14 +439,14 @@ void writeStoredVariable(InfoWriter& w, SymbolId s, Abbrev abbrev) {
   w.typeRef(g.type);
   ByteBuf expr = newByteBuf();
   putU8(expr, OpAddr);
-  putU64(expr, imageBase + static_cast<uint64_t>(w.dataRva + globalOffsets.at(g.name)));
+  putU64(expr, imageBase + static_cast<uint64_t>(w.globalAddress(g.name)));
   w.exprloc(expr);
 }
 
 void writeGlobals(InfoWriter& w) {
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
-    if (g.storage != StorageClass::Global || g.declNode < 0 || !globalOffsets.count(g.name))
+    if (g.storage != StorageClass::Global || g.declNode < 0 || w.globalAddress(g.name) < 0)
       continue;
     writeStoredVariable(w, s, Abbrev::GlobalVar);
   }
@@ -784,11 +788,12 @@ ByteBuf buildArangesSection() {
 
 }  // namespace
 
-std::vector<DebugSection> buildDebugSections(int64_t dataRva) {
+std::vector<DebugSection> buildDebugSections(int64_t dataRva, int64_t readOnlyRva) {
   std::vector<DebugSection> sections;
   if (debugFacts.functions.empty()) return sections;
   InfoWriter w;
   w.dataRva = dataRva;
+  w.readOnlyRva = readOnlyRva;
   ByteBuf info = buildInfoSection(w);
   sections.push_back({".debug_abbrev", buildAbbrevSection()});
   sections.push_back({".debug_info", std::move(info)});

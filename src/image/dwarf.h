@@ -22,8 +22,8 @@ struct DebugSection {
   ByteBuf bytes;
 };
 
-// The sections in the order they go into the image, for `.data` at dataRva (the globals'
-// addresses); empty when no function has debug facts.
-std::vector<DebugSection> buildDebugSections(int64_t dataRva);
+// The sections in the order they go into the image, for `.data` at dataRva and the read-only
+// globals at readOnlyRva (the globals' addresses); empty when no function has debug facts.
+std::vector<DebugSection> buildDebugSections(int64_t dataRva, int64_t readOnlyRva);
 
 }  // namespace sop

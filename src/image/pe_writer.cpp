@@ -21,6 +21,9 @@ std::vector<Fixup> dataFixups;
 OffsetTable globalOffsets;
 OffsetTable swapSlotOffsets;
 int64_t dataZeroLength = 0;
+ByteBuf readOnlyBuf;
+std::vector<Fixup> readOnlyFixups;
+OffsetTable readOnlyOffsets;
 
 void resetImageData() {
   dataBuf = newByteBuf();
@@ -28,6 +31,18 @@ void resetImageData() {
   globalOffsets = OffsetTable();
   swapSlotOffsets = OffsetTable();
   dataZeroLength = 0;
+  readOnlyBuf = newByteBuf();
+  readOnlyFixups.clear();
+  readOnlyOffsets = OffsetTable();
+}
+
+int64_t globalRva(const char* name, int64_t dataRva, int64_t readOnlyRva) {
+  if (!name) return -1;
+  if (auto entry = globalOffsets.find(name); entry != globalOffsets.end())
+    return dataRva + entry->second;
+  if (auto entry = readOnlyOffsets.find(name); entry != readOnlyOffsets.end())
+    return readOnlyRva + entry->second;
+  return -1;
 }
 
 // ---- Header records, in the order the format defines their fields ----
@@ -117,7 +132,7 @@ int64_t stringOffset(const RdataLayout& rdata, int64_t index) {
   return rdata.stringOffsets[index];
 }
 
-// The literals that the code or .data refer to: those of functions that were not emitted
+// The literals that the code or the globals refer to: those of functions that were not emitted
 // take no room in the file.
 std::vector<char> usedStrings(size_t count) {
   std::vector<char> used(count, 0);
@@ -129,6 +144,7 @@ std::vector<char> usedStrings(size_t count) {
   };
   mark(codeFixups);
   mark(dataFixups);
+  mark(readOnlyFixups);
   return used;
 }
 
@@ -141,7 +157,11 @@ int64_t codeTargetRva(const Fixup& fixup, const ImageLayout& image, const RdataL
       return image.rdataRva + rdata.importSlots[import];
     }
     case FixupString: return image.rdataRva + stringOffset(rdata, fixup.addend);
-    case FixupGlobal: return image.dataRva + tableEntry(globalOffsets, fixup.name, "전역 변수");
+    case FixupGlobal: {
+      int64_t rva = globalRva(fixup.name, image.dataRva, image.rdataRva + rdata.readOnlyOffset);
+      if (rva < 0) internalError("전역 변수 없음: %s", fixup.name ? fixup.name : "");
+      return rva;
+    }
     case FixupSwapSlot: return image.dataRva + tableEntry(swapSlotOffsets, fixup.name, "교체 칸");
     default: internalError("코드에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
   }
@@ -158,10 +178,11 @@ void resolveCodeFixups(const ImageLayout& image, const RdataLayout& rdata) {
   }
 }
 
-// Absolute 64-bit addresses in `.data`. Without a position table its global stays 0.
-void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata,
-                       int64_t positionTableRva) {
-  for (const Fixup& fixup : dataFixups) {
+// Absolute 64-bit addresses in `.data` or in the read-only globals. Without a position table
+// its global stays 0.
+void resolveDataFixups(const std::vector<Fixup>& fixups, ByteBuf& buf, const ImageLayout& image,
+                       const RdataLayout& rdata, int64_t positionTableRva) {
+  for (const Fixup& fixup : fixups) {
     int64_t rva;
     if (fixup.kind == FixupSwapEntry)
       rva = textRva + tableEntry(labelTable, fixup.name, "함수 라벨");
@@ -171,7 +192,7 @@ void resolveDataFixups(const ImageLayout& image, const RdataLayout& rdata,
       rva = positionTableRva;
     else
       internalError("데이터에 둘 수 없는 수정 종류: %lld", static_cast<long long>(fixup.kind));
-    patchU64(dataBuf, fixup.position, rva ? imageBase + static_cast<uint64_t>(rva) : 0);
+    patchU64(buf, fixup.position, rva ? imageBase + static_cast<uint64_t>(rva) : 0);
   }
 }
 
@@ -336,13 +357,21 @@ ByteBuf appendCodeTables(ByteBuf& rdata, int64_t rdataRva, RdataLayout& layout) 
   return std::move(unwind.pdata);
 }
 
+// The read-only globals at the end of `.rdata`, aligned as in `.data`.
+void appendReadOnlyGlobals(ByteBuf& rdata, RdataLayout& layout) {
+  padTo(rdata, roundUp(rdata.length, 16));
+  layout.readOnlyOffset = rdata.length;
+  putBytes(rdata, readOnlyBuf.data, readOnlyBuf.length);
+}
+
 // The sections after `.data`, in this order.
-std::vector<ExtraSection> buildExtraSections(const ImageLayout& image, ByteBuf pdata) {
+std::vector<ExtraSection> buildExtraSections(const ImageLayout& image, int64_t readOnlyRva,
+                                             ByteBuf pdata) {
   std::vector<ExtraSection> extras;
   if (pdata.length > 0)
     extras.push_back(ExtraSection{".pdata", std::move(pdata), kRdataCharacteristics});
   if (debugInfo)
-    for (DebugSection& debug : buildDebugSections(image.dataRva))
+    for (DebugSection& debug : buildDebugSections(image.dataRva, readOnlyRva))
       extras.push_back(ExtraSection{debug.name, std::move(debug.bytes), kDebugCharacteristics});
   // Every header must fit below the first section's address.
   if (kSectionHeadersOffset + 40 * (3 + static_cast<int64_t>(extras.size())) > textRva)
@@ -398,12 +427,14 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   std::vector<char> used = usedStrings(strings.size());
   ByteBuf rdataBuf = buildRdata(strings, rdataRva, rdata, used);
   ByteBuf pdata = appendCodeTables(rdataBuf, rdataRva, rdata);
+  appendReadOnlyGlobals(rdataBuf, rdata);
   // A section of no bytes at all is not loaded the same way everywhere; one of only zeros is.
   int64_t dataLength = dataBuf.length + dataZeroLength > 0 ? dataBuf.length : kEmptyDataSize;
   // The addresses first (the debug sections hold some), then the file offsets behind headers
   // that have room for every section.
   ImageLayout image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength, 0);
-  std::vector<ExtraSection> extras = buildExtraSections(image, std::move(pdata));
+  std::vector<ExtraSection> extras =
+      buildExtraSections(image, rdataRva + rdata.readOnlyOffset, std::move(pdata));
   image = layoutImage(codeLength(), rdataBuf.length, dataLength, dataZeroLength,
                       headersSizeFor(3 + static_cast<int64_t>(extras.size())));
   placeExtraSections(image, extras);
@@ -414,8 +445,12 @@ void buildImage(std::span<const std::string_view> strings, ByteBuf& file) {
   }
 
   resolveCodeFixups(image, rdata);
-  resolveDataFixups(image, rdata,
-                    rdata.positionTableOffset < 0 ? 0 : rdataRva + rdata.positionTableOffset);
+  int64_t positionTableRva =
+      rdata.positionTableOffset < 0 ? 0 : rdataRva + rdata.positionTableOffset;
+  resolveDataFixups(dataFixups, dataBuf, image, rdata, positionTableRva);
+  resolveDataFixups(readOnlyFixups, readOnlyBuf, image, rdata, positionTableRva);
+  std::memcpy(rdataBuf.data + rdata.readOnlyOffset, readOnlyBuf.data,
+              static_cast<size_t>(readOnlyBuf.length));
   if (dataBuf.length + dataZeroLength == 0) putZeros(dataBuf, kEmptyDataSize);
 
   LongNames names = longNames(extras);

@@ -31,7 +31,17 @@ extern OffsetTable swapSlotOffsets;    // function name -> offset of its hot-swa
 // They are part of the section in memory but not in the file; the loader fills them.
 extern int64_t dataZeroLength;
 
+// The globals that nothing writes (see generateProgram), laid out like .data. They lie in
+// .rdata behind the tables about the code.
+extern ByteBuf readOnlyBuf;
+extern std::vector<Fixup> readOnlyFixups;  // 64-bit fields: FixupString, FixupPositionTable
+extern OffsetTable readOnlyOffsets;        // global name -> offset in readOnlyBuf
+
 void resetImageData();
+
+// The address of a global for .data at dataRva and readOnlyBuf at readOnlyRva, or -1 when it
+// takes no room (an internal one that no emitted code names).
+int64_t globalRva(const char* name, int64_t dataRva, int64_t readOnlyRva);
 
 // ---- Fixed values ----
 
@@ -97,6 +107,7 @@ struct RdataLayout {
   std::vector<int64_t> dllNameOffsets;   // per DLL: its name
   int64_t unwindOffset = 0;              // the UNWIND_INFO records
   int64_t positionTableOffset = -1;      // -1: no position table
+  int64_t readOnlyOffset = 0;            // readOnlyBuf
 };
 
 // Builds `.rdata` for a section at `rdataRva` (the tables hold RVAs). With `used` (one flag

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/code_order.h"
@@ -47,34 +48,37 @@ void resolveFunctionFixups() {
   }
 }
 
-void putGlobalValue(const Symbol& g, TypeId type, int64_t offset) {
+// The bytes a global starts with, at `offset` of `buf`, with the fields the writer fills in
+// `fixups`.
+void putGlobalValue(const Symbol& g, TypeId type, int64_t offset, ByteBuf& buf,
+                    std::vector<Fixup>& fixups) {
   if (std::strcmp(g.name, positionTableGlobal) == 0 && typeSize(type) == 8) {
     // The library reads the position table through this global; the writer stores the
     // table's address here.
-    dataFixups.push_back(Fixup{offset, FixupPositionTable, nullptr, 0});
-    putZeros(dataBuf, 8);
+    fixups.push_back(Fixup{offset, FixupPositionTable, nullptr, 0});
+    putZeros(buf, 8);
     return;
   }
   switch (g.initKind) {
     case kInitString:
       // The writer stores the literal's absolute address here.
-      dataFixups.push_back(Fixup{offset, FixupString, nullptr, g.initValue});
-      putZeros(dataBuf, 8);
+      fixups.push_back(Fixup{offset, FixupString, nullptr, g.initValue});
+      putZeros(buf, 8);
       return;
     case kInitFloat:
       if (typeBits(type) == 64) {
-        putU64(dataBuf, static_cast<uint64_t>(g.initValue));
+        putU64(buf, static_cast<uint64_t>(g.initValue));
       } else {
         float single = static_cast<float>(std::bit_cast<double>(g.initValue));
-        putU32(dataBuf, std::bit_cast<uint32_t>(single));
+        putU32(buf, std::bit_cast<uint32_t>(single));
       }
       return;
     case kInitInteger: {
       int64_t bits = isInteger(type) ? typeBits(type) : 64;
-      putLittleEndian(dataBuf, static_cast<uint64_t>(g.initValue), static_cast<int>(bits / 8));
+      putLittleEndian(buf, static_cast<uint64_t>(g.initValue), static_cast<int>(bits / 8));
       return;
     }
-    default: putZeros(dataBuf, std::max<int64_t>(typeSize(type), 1));
+    default: putZeros(buf, std::max<int64_t>(typeSize(type), 1));
   }
 }
 
@@ -114,25 +118,81 @@ bool startsAsZero(const Symbol& g) {
   }
 }
 
-// The globals with an initial value, in declaration order, into dataBuf.
-void layoutInitialisedGlobals() {
+// What the emitted code does with the globals: which it names at all (FixupGlobal), and which
+// it may write, or lets a reference to escape (any use of a 전역주소 other than the address
+// of a 적재).
+struct GlobalUses {
+  std::unordered_set<std::string_view> named;
+  std::unordered_set<std::string_view> maybeWritten;
+};
+
+void noteGlobalUses(const IrFunction& fn, GlobalUses& uses) {
+  std::unordered_map<int64_t, const char*> addressOf;  // temp -> global it holds the address of
+  for (const IrInstr& in : fn.instrs)
+    if (in.op == IrOp::전역주소 && in.name) addressOf.emplace(in.dest.value(), in.name);
+  if (addressOf.empty()) return;
+  auto escapes = [&](int64_t temp) {
+    auto found = addressOf.find(temp);
+    if (found != addressOf.end()) uses.maybeWritten.insert(found->second);
+  };
+  const std::vector<Temp>& argPool = irModule().argPool;
+  for (const IrInstr& in : fn.instrs) {
+    const IrOpInfo& info = irOpInfo(in.op);
+    if (info.readsA != IrRead::None && in.op != IrOp::적재) escapes(in.a.value());
+    if (info.readsB != IrRead::None) escapes(in.b.value());
+    for (int32_t k = 0; in.op == IrOp::호출 && k < in.argCount; k++)
+      escapes(argPool[in.argStart + k].value());
+  }
+}
+
+// An internal global of the library (a reserved __솝_ name) that no emitted code names takes
+// no room; the program's own globals are all kept, for the debugger.
+bool leftOut(const Symbol& g, const GlobalUses& uses) {
+  return std::strncmp(g.name, "__솝_", std::strlen("__솝_")) == 0 && !uses.named.count(g.name);
+}
+
+// A global that nothing writes goes to .rdata, where a write faults: a 상수 of a scalar type
+// that starts as other than zero and whose address is only ever loaded from, and the
+// position-table global, which only the compiler fills. So .data holds only what the
+// program may change.
+bool readOnly(const Symbol& g, const GlobalUses& uses) {
+  if (std::strcmp(g.name, positionTableGlobal) == 0) return true;
+  const TypeRecord& type = typeAt(g.type);
+  return g.isConst && !isArray(g.type) && !isStruct(g.type) && type.size <= 8 && !startsAsZero(g) &&
+         !uses.maybeWritten.count(g.name);
+}
+
+// The read-only globals, in declaration order, into readOnlyBuf.
+void layoutReadOnlyGlobals(const GlobalUses& uses) {
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
-    if (startsAsZero(g)) continue;
+    if (leftOut(g, uses) || !readOnly(g, uses)) continue;
+    int64_t offset = roundUp(readOnlyBuf.length, globalAlign(typeAt(g.type)));
+    padTo(readOnlyBuf, offset);
+    readOnlyOffsets[g.name] = offset;
+    putGlobalValue(g, g.type, offset, readOnlyBuf, readOnlyFixups);
+  }
+}
+
+// The other globals with an initial value, in declaration order, into dataBuf.
+void layoutInitialisedGlobals(const GlobalUses& uses) {
+  for (SymbolId s : irModule().globals) {
+    const Symbol& g = symbolAt(s);
+    if (startsAsZero(g) || leftOut(g, uses) || readOnly(g, uses)) continue;
     const TypeRecord& type = typeAt(g.type);
     int64_t offset = roundUp(dataBuf.length, globalAlign(type));
     padTo(dataBuf, offset);
     globalOffsets[g.name] = offset;
-    putGlobalValue(g, g.type, offset);
+    putGlobalValue(g, g.type, offset, dataBuf, dataFixups);
   }
 }
 
 // The globals that start as zero, in declaration order, behind everything in dataBuf.
-void layoutZeroGlobals() {
+void layoutZeroGlobals(const GlobalUses& uses) {
   int64_t end = dataBuf.length;
   for (SymbolId s : irModule().globals) {
     const Symbol& g = symbolAt(s);
-    if (!startsAsZero(g)) continue;
+    if (!startsAsZero(g) || leftOut(g, uses)) continue;
     const TypeRecord& type = typeAt(g.type);
     int64_t offset = roundUp(end, globalAlign(type));
     globalOffsets[g.name] = offset;
@@ -258,6 +318,18 @@ struct GeneratedFunctions {
   }
 };
 
+// Globals go to .rdata (those nothing writes), .data (with a value) and the zero tail of
+// .data, and with hotSwap the function table follows the initialised ones.
+void layoutData(GlobalUses& uses) {
+  checkGlobalsFit();
+  for (const Fixup& fixup : codeFixups)
+    if (fixup.kind == FixupGlobal && fixup.name) uses.named.insert(fixup.name);
+  layoutReadOnlyGlobals(uses);
+  layoutInitialisedGlobals(uses);
+  if (hotSwap) layoutSwapTable();
+  layoutZeroGlobals(uses);
+}
+
 // The code generator's state before the first function, and the start stub (built, not
 // yet generated).
 int64_t beginProgram() {
@@ -269,21 +341,14 @@ int64_t beginProgram() {
   return buildStartStub();
 }
 
-void finishProgram() {
+void finishProgram(GlobalUses& uses) {
   resolveLabelFixups();
   resolveFunctionFixups();
   addCalledImports(codeFixups);
-  layoutData();
+  layoutData(uses);
 }
 
 }  // namespace
-
-void layoutData() {
-  checkGlobalsFit();
-  layoutInitialisedGlobals();
-  if (hotSwap) layoutSwapTable();
-  layoutZeroGlobals();
-}
 
 void generateProgram() {
   IrModule& m = irModule();
@@ -292,15 +357,20 @@ void generateProgram() {
   labelTable.reserve(m.functions.size());  // one function label each, never rehashed
   sizeSymbolTables(symbolCount());
   std::vector<char> reached = reachedFunctions(m, stub);
+  GlobalUses uses;
+  noteGlobalUses(m.functions[stub], uses);
   generateFunction(m.functions[stub]);
   IrFunction expanded;  // a function with its small callees copied in, one at a time
   for (int64_t i = 0; i < count; i++) {
-    if (reached[i])
-      generateFunction(withInlinedCalls(m.functions[i], expanded));
-    else
+    if (reached[i]) {
+      const IrFunction& emitted = withInlinedCalls(m.functions[i], expanded);
+      noteGlobalUses(emitted, uses);
+      generateFunction(emitted);
+    } else {
       checkFrameOfUnemitted(m.functions[i]);
+    }
   }
-  finishProgram();
+  finishProgram(uses);
 }
 
 bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& counts) {
@@ -309,6 +379,7 @@ bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& c
   int64_t stub = beginProgram();
   sizeSymbolTables(symbolCount());
   GeneratedFunctions generated;
+  GlobalUses uses;
   IrFunction expanded;  // a function with its small callees copied in, one at a time
   auto generate = [&](int64_t index) {
     const IrFunction& fn = irModule().functions[index];
@@ -319,6 +390,7 @@ bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& c
     if (!frameSurelyFits(code)) return false;
     // Reached as in the module: by the calls as lowered, before copies replace some of them.
     generated.add(fn, index == stub ? INT64_MAX : functions.declarationIndex(index));
+    noteGlobalUses(code, uses);
     generateFunction(code);
     counts.codegenMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
@@ -335,7 +407,7 @@ bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& c
   if (!functions.boundTheRest(unsure) || !unsure.empty()) return false;
   auto begun = std::chrono::steady_clock::now();
   reorderFunctions(generated.reachedInCodeOrder());
-  finishProgram();
+  finishProgram(uses);
   counts.codegenMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
   return true;

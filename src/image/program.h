@@ -38,7 +38,4 @@ int64_t buildStartStub();
 // The library functions that the start stub calls by name.
 std::span<const char* const> startStubCallees();
 
-// Lays out the module's globals and, with hotSwap, the function table into dataBuf.
-void layoutData();
-
 }  // namespace sop

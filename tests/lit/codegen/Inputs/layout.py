@@ -1,5 +1,5 @@
 """Prints how an executable written by sopc is laid out, for FileCheck: the size of the headers,
-the sections in order, where the exception directory points, which section holds the
+the sections in order, how much of .data is in the file, where the exception directory points, which section holds the
 UNWIND_INFO records that .pdata names and the position table, and whether the file ends where
 the last section's raw data does. Read with the independent reader of tests/lit/Inputs."""
 import os
@@ -24,6 +24,7 @@ def main():
     _, sections = read_sections(path)
     print("headers", headers)
     print("sections", " ".join(name for name, _, _ in sections))
+    print(".data bytes in the file", next(len(data) for name, _, data in sections if name == ".data"))
     pdata = next((rva for name, rva, _ in sections if name == ".pdata"), None)
     print("exception directory", "= .pdata" if pdata == exceptions else f"{exceptions} != {pdata}")
     infos = {holder(sections, struct.unpack_from("<I", data, at + 8)[0])
