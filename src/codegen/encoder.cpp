@@ -323,4 +323,13 @@ void loadRip(int dst, FixupKind kind, const char* name, int64_t addend) {
   emitFixupField(kind, name, addend);
 }
 
+void movsLoadConstant(int xmm, int64_t poolOffset, int width) {
+  emitByte(ssePrefix(width));
+  emitRex(0, xmm, 0, 0);
+  emitByte(0x0F);
+  emitByte(0x10);
+  emitModRm(0, xmm, 5);
+  emitFixupField(FixupConstant, nullptr, poolOffset);
+}
+
 }  // namespace sop

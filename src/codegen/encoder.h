@@ -33,13 +33,14 @@ enum FixupKind : int64_t {
   FixupSwapSlot = 5,   // a function's slot in the hot-swap table in .data
   FixupSwapEntry = 6,  // 64-bit absolute function address stored in .data
   FixupPositionTable = 7,  // 64-bit absolute address of the position table, stored in .data
+  FixupConstant = 8,       // the float constant at offset `addend` of the pool (constant_pool.h)
 };
 
 struct Fixup {
   int64_t position;  // offset of the field to patch, in codeBuf (or in .data for data fixups)
   FixupKind kind;
   const char* name;  // label, import, global or function; null for FixupString
-  int64_t addend;    // the string-literal index for FixupString, else 0
+  int64_t addend;    // the string-literal index (FixupString), the pool offset (FixupConstant)
 };
 
 // Name -> offset dictionaries (labels here, globals and hot-swap slots in the image writer).
@@ -135,6 +136,9 @@ void movqFromXmm(int gpr, int xmm, int width);
 void movsLoad(int xmm, int base, int64_t disp, int width);
 void movsStore(int base, int64_t disp, int xmm, int width);
 void movsLoadSib(int xmm, int base, int index, int scale, int64_t disp, int width);
+// movsd/movss xmm, [rip + the pool entry at poolOffset]
+void movsLoadConstant(int xmm, int64_t poolOffset, int width);
+void xorpsRegReg(int dst, int src);
 void movsStoreSib(int base, int index, int scale, int64_t disp, int xmm, int width);
 // op: "sub", "mul", "div"; any other name is "add".
 void sseArith(const char* op, int dst, int src, int width);

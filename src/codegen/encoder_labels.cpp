@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
+#include "codegen/constant_pool.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
 #include "codegen/unwind.h"
@@ -188,7 +189,8 @@ void resetEncoder() {
   labelFixups.clear();
   codeFixups.clear();
   clearLocalLabels();
-  resetSourceMap();  // it describes codeBuf
+  resetSourceMap();     // it describes codeBuf
+  resetConstantPool();  // codeFixups refer to it
 }
 
 void defineLabel(const char* name) {

@@ -42,6 +42,9 @@ int moveWidthW(int width) {
 
 void movapsRegReg(int dst, int src) { emitSseRegReg(0, 0, 0x28, dst, src); }
 
+// Clears a register (xorps x, x) without waiting for its old value.
+void xorpsRegReg(int dst, int src) { emitSseRegReg(0, 0, 0x57, dst, src); }
+
 void movupsLoad(int xmm, int base, int64_t disp) { emitSseMem(0, 0x10, xmm, base, disp); }
 
 void movupsStore(int base, int64_t disp, int xmm) { emitSseMem(0, 0x11, xmm, base, disp); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codegen/codegen.h"
+#include "codegen/constant_pool.h"
 #include "codegen/encoder.h"
 #include "lexer/diagnostics.h"
 
@@ -206,9 +207,18 @@ void selectConst(const IrInstr& in) {
   finishResult(in.dest, d);
 }
 
+// +0.0 clears its register; every other pattern (-0.0, NaN, infinities included) is loaded
+// from the constant pool, without passing through a general register.
 void selectFloatConst(const IrInstr& in) {
-  movRegImm(rax, in.imm, true);  // the bit pattern
-  finishResult(in.dest, rax);
+  int w = floatWidth(typeOfTemp(in.dest));
+  int x = floatDest(in.dest);
+  uint64_t bits = static_cast<uint64_t>(in.imm);
+  if (w == 32) bits &= 0xFFFFFFFF;
+  if (bits == 0)
+    xorpsRegReg(x, x);
+  else
+    movsLoadConstant(x, poolConstant(bits), w);
+  storeFloatResult(in.dest, x, w);
 }
 
 void selectString(const IrInstr& in) {

@@ -1,7 +1,9 @@
-// `.rdata`: the string literals (those the code and .data refer to), then the import directory, the
-// lookup tables, the import address tables, the hint/name entries and the DLL names.
+// `.rdata`: the float constants (constant_pool.h), the string literals (those the code and .data
+// refer to), then the import directory, the lookup tables, the import address tables, the
+// hint/name entries and the DLL names.
 #include <cstring>
 
+#include "codegen/constant_pool.h"
 #include "image/imports.h"
 #include "image/pe_writer.h"
 
@@ -55,7 +57,9 @@ void putThunkTables(ByteBuf& rdata, const std::vector<std::vector<int64_t>>& gro
 ByteBuf buildRdata(std::span<const std::string_view> strings, int64_t rdataRva, RdataLayout& layout,
                    std::span<const char> used) {
   layout = RdataLayout();
+  // The float constants first: the section's start keeps each eight-byte entry aligned.
   ByteBuf rdata = newByteBuf();
+  putBytes(rdata, constantPool.data, constantPool.length);
   for (size_t i = 0; i < strings.size(); i++) {
     std::string_view text = strings[i];
     if (!used.empty() && !used[i]) {

@@ -157,6 +157,7 @@ int64_t codeTargetRva(const Fixup& fixup, const ImageLayout& image, const RdataL
       return image.rdataRva + rdata.importSlots[import];
     }
     case FixupString: return image.rdataRva + stringOffset(rdata, fixup.addend);
+    case FixupConstant: return image.rdataRva + fixup.addend;  // the pool opens .rdata
     case FixupGlobal: {
       int64_t rva = globalRva(fixup.name, image.dataRva, image.rdataRva + rdata.readOnlyOffset);
       if (rva < 0) internalError("전역 변수 없음: %s", fixup.name ? fixup.name : "");

@@ -14,6 +14,7 @@
 
 #include "codegen/code_order.h"
 #include "codegen/codegen.h"
+#include "codegen/constant_pool.h"
 #include "codegen/encoder.h"
 #include "codegen/source_map.h"
 #include "image/imports.h"
@@ -345,6 +346,7 @@ void finishProgram(GlobalUses& uses) {
   resolveLabelFixups();
   resolveFunctionFixups();
   addCalledImports(codeFixups);
+  finishConstantPool();  // by value, whatever order the functions were generated in
   layoutData(uses);
 }
 
