@@ -89,6 +89,18 @@ F32 = FloatType('짧은실수', 32)
 FLOATS = [F64, F32]
 VALUE_TYPES = INTS + [CHAR] + FLOATS
 
+# Float values at the edges of each width, written so that the compiler reads them exactly:
+# negative zero and subnormals (also as operands of arithmetic), and the infinities and the
+# largest finite value (only in comparisons, beside a finite value).
+EDGE_FLOATS = {
+    64: ['-0.0', '5e-324', '2.225073858507201e-308', '2.2250738585072014e-308'],
+    32: ['-0.0', '1.401298464324817e-45', '1.1754942106924411e-38', '1.1754943508222875e-38'],
+}
+COMPARE_EDGES = {
+    64: ['1e400', '(-1e400)', '1.7976931348623157e+308', '(-0.0)', '5e-324'],
+    32: ['1e400', '(-1e400)', '3.4028234663852886e+38', '(-0.0)', '1.401298464324817e-45'],
+}
+
 
 class StructType:
     name = '칸묶음'
@@ -301,6 +313,8 @@ class Program:
         return self.rng.randint(t.lo(), t.hi())
 
     def rand_float(self, t):
+        if self.rng.random() < 0.04:
+            return float(self.rng.choice(EDGE_FLOATS[t.bits]))
         v = self.rng.randint(-4096, 4096) / self.rng.choice([1, 2, 4, 8, 16, 64])
         return t.round(v)
 
@@ -761,6 +775,13 @@ class Program:
                 a, b, _ = self.mixed_operands(max(depth, 1), floats=t.is_float)
             else:
                 a, b = self.operands(t, max(depth, 1))
+            if t.is_float and self.rng.random() < 0.15:
+                # An edge constant as a bare literal of the other operand's type.
+                if a.literal:
+                    a = self.literal(a.type, a.ev({}))
+                text = self.rng.choice(COMPARE_EDGES[a.type.bits])
+                v = float(text.strip('()'))
+                b = Expr(text, a.type, lambda env, v=v: v, literal=True)
             op = self.rng.choice(['==', '!=', '<', '>', '<=', '>='])
             fn = {'==': lambda x, y: x == y, '!=': lambda x, y: x != y,
                   '<': lambda x, y: x < y, '>': lambda x, y: x > y,
@@ -1534,14 +1555,32 @@ class Program:
                     iv, lo, hi, stmt))
         elif form == 'while':
             self.body.append('정수 %s = %d.' % (wv, lo))
-            self.body.append('%s < %d 동안 { %s%s }' % (wv, hi, count, stmt))
+            self.body.append('%s 동안 { %s%s }' % (self.loop_test(wv, hi), count, stmt))
         elif form == 'dowhile':
             self.body.append('정수 %s = %d.' % (wv, lo))
-            self.body.append('반복하기 { %s%s } (%s < %d) 동안.' % (count, stmt, wv, hi))
+            self.body.append('반복하기 { %s%s } (%s) 동안.' % (count, stmt, self.loop_test(wv, hi)))
         else:
             self.body.append('정수 %s = %d.' % (wv, lo))
-            self.body.append('반복 (: %s < %d :) { %s%s }' % (wv, hi, count, stmt))
+            self.body.append('반복 (: %s :) { %s%s }' % (self.loop_test(wv, hi), count, stmt))
         self.env[key] = value
+
+    def loop_test(self, wv, hi):
+        """A test that holds exactly while the integer counter wv is below hi: now and then
+        one that computes into registers before it branches (그리고/또는, arithmetic, a float
+        side with constants, infinities, negative zero and subnormals among them)."""
+        half = float_text(hi * 0.5 - 0.25)
+        tiny = float_text(hi * 5e-324)
+        forms = [
+            '%(w)s < %(h)d',
+            '(%(w)s < %(h)d 그리고 ((%(w)s 로 실수) > (-1e400)))',
+            '((%(w)s 로 실수) * 0.5 < (%(half)s) 그리고 %(w)s > -1000)',
+            '((%(w)s * 3 + 7) < %(h3)d 또는 (%(w)s 로 실수) != (%(w)s 로 실수))',
+            '(아닌 (%(w)s >= %(h)d) 그리고 ((%(w)s 로 실수) + (-0.0)) < 1e400)',
+            '(((%(w)s 로 실수) * 5e-324) < (%(tiny)s))',
+            '((%(w)s 로 짧은실수) < (%(h)d 로 짧은실수) 그리고 (%(w)s 로 짧은실수) < 1e400)',
+        ]
+        form = forms[0] if self.rng.random() < 0.4 else self.rng.choice(forms)
+        return form % {'w': wv, 'h': hi, 'h3': hi * 3 + 7, 'half': half, 'tiny': tiny}
 
     def multi_print_stmt(self):
         """Several values through one variadic call, floats and integers mixed."""
