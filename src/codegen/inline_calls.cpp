@@ -32,8 +32,11 @@ namespace sop {
 
 namespace {
 
-constexpr int64_t kCalleeLimit = 40;               // instructions of a callee that is copied
-constexpr int64_t kSitesPerCaller = 32;            // copies made in one function
+constexpr int64_t kCalleeLimit = 64;       // instructions a copy of a callee may have
+constexpr int64_t kCalleeScanLimit = 160;  // a callee's own instructions, before the copy drops
+                                           // addresses and loads of the parameters it reads
+constexpr int64_t kSitesPerCaller = 32;    // copies made in one function
+constexpr int64_t kGrowthPerCaller = 512;  // instructions they may add to it
 constexpr int64_t kCallerLocalBytes = 256 * 1024;  // a caller with larger locals gets none
 
 // A stretch of the callee's instructions that control enters only at its start: from a label
@@ -54,6 +57,7 @@ struct CalleeShape {
   // By temp of the callee: the parameter whose address it is, for a parameter the body never
   // writes, else -1. Such a parameter is read from the call's argument, with no copy.
   std::vector<int64_t> readOnlyParam;
+  bool aggregateArgs = false;  // some argument is the address of the caller's copy
 };
 
 struct InlineTables {
@@ -89,32 +93,53 @@ bool definedBy(const IrFunction& g, const std::vector<int64_t>& def, Temp t, IrO
   return t >= 0 && def[t] >= 0 && g.instrs[def[t]].op == op;
 }
 
-// Must the copy leave instruction `in` to the original call? Everything that can stop the
-// program or reach memory beyond the callee's own locals does.
-bool stopsCopy(const IrFunction& g, const IrInstr& in, const std::vector<int64_t>& def) {
+// What one instruction of the callee's body is to its copy.
+enum class InCopy : int8_t {
+  Plain,   // copied as it is
+  Writes,  // copied, and writes the caller's copy of an aggregate argument (or the result)
+  Stops,   // can stop the program or reach other memory: left to the original call
+};
+
+// The callee's facts that the classification reads.
+struct CalleeFacts {
+  const IrFunction& g;
+  std::vector<int64_t> def;            // single definitions, by temp
+  std::vector<int64_t> readOnlyParam;  // by temp: the parameter whose address it is, or -1
+  std::vector<char> argumentCopy;      // by temp: an address inside an aggregate argument's copy
+};
+
+InCopy classify(const CalleeFacts& f, const IrInstr& in) {
+  const IrFunction& g = f.g;
+  auto inCopy = [&](Temp t) { return t >= 0 && f.argumentCopy[t]; };
   switch (in.op) {
     case IrOp::호출:
     case IrOp::가변인자:
-    case IrOp::교체:
-    case IrOp::복사메모리: return true;
+    case IrOp::교체: return InCopy::Stops;
+    case IrOp::복사메모리: return inCopy(in.a) && inCopy(in.b) ? InCopy::Writes : InCopy::Stops;
     case IrOp::적재:
-    case IrOp::저장: return !definedBy(g, def, in.a, IrOp::지역주소);
+      if (definedBy(g, f.def, in.a, IrOp::지역주소)) return InCopy::Plain;
+      return inCopy(in.a) ? InCopy::Plain : InCopy::Stops;
+    case IrOp::저장:
+      if (definedBy(g, f.def, in.a, IrOp::지역주소)) return InCopy::Plain;
+      return inCopy(in.a) && !inCopy(in.b) ? InCopy::Writes : InCopy::Stops;
     case IrOp::이항: {
-      if (!isDivision(in.name)) return false;
-      if (!definedBy(g, def, in.b, IrOp::상수)) return true;
-      int64_t divisor = g.instrs[def[in.b]].imm;
-      return divisor == 0 || divisor == -1;
+      if (!isDivision(in.name)) return InCopy::Plain;
+      if (!definedBy(g, f.def, in.b, IrOp::상수)) return InCopy::Stops;
+      int64_t divisor = g.instrs[f.def[in.b]].imm;
+      return divisor == 0 || divisor == -1 ? InCopy::Stops : InCopy::Plain;
     }
-    case IrOp::반환: return in.a < 0 && g.returnType >= 0;  // a value-less end of a valued function
-    default: return false;
+    // A value-less end of a valued function.
+    case IrOp::반환: return in.a < 0 && g.returnType >= 0 ? InCopy::Stops : InCopy::Plain;
+    default: return InCopy::Plain;
   }
 }
 
-// Are g's locals plain values of its own, each reached only by loads and stores of it?
+// Are g's locals its own, each reached only by loads and stores of it? An aggregate may only
+// be a parameter (the hidden result too), whose slot holds the address of the caller's copy.
 bool localsStayInside(const IrFunction& g, const std::vector<int64_t>& def) {
-  for (SymbolId s : g.locals) {
-    const Symbol& symbol = symbolAt(s);
-    if (isAggregate(symbol.type)) return false;
+  for (size_t k = 0; k < g.locals.size(); k++) {
+    const Symbol& symbol = symbolAt(g.locals[k]);
+    if (isAggregate(symbol.type) && static_cast<int64_t>(k) >= g.paramCount) return false;
     if (symbol.storage != StorageClass::Local && symbol.storage != StorageClass::Param)
       return false;
   }
@@ -131,6 +156,48 @@ bool localsStayInside(const IrFunction& g, const std::vector<int64_t>& def) {
   return true;
 }
 
+// Does parameter i of g hold the address of a copy the caller made: an aggregate parameter, or
+// the hidden result (a reference to the caller's result local)?
+bool holdsCopyAddress(const IrFunction& g, int64_t i) {
+  return isAggregate(symbolAt(g.locals[i]).type) || g.locals[i] == g.resultLocal;
+}
+
+// The parameters that the body never writes, by the temps that hold their addresses; false
+// when an aggregate parameter's slot is written (it holds the caller's copy's address).
+bool findReadOnlyParams(CalleeFacts& f) {
+  const IrFunction& g = f.g;
+  auto paramOf = [&](Temp address) -> int64_t {
+    if (!definedBy(g, f.def, address, IrOp::지역주소)) return -1;
+    for (int64_t i = 0; i < g.paramCount; i++)
+      if (g.locals[i] == g.instrs[f.def[address]].imm) return i;
+    return -1;
+  };
+  std::vector<char> written(static_cast<size_t>(g.paramCount), 0);
+  for (const IrInstr& in : g.instrs)
+    if (in.op == IrOp::저장 && paramOf(in.a) >= 0) written[paramOf(in.a)] = 1;
+  f.readOnlyParam.assign(g.tempTypes.size(), -1);
+  for (int64_t t = 0; t < static_cast<int64_t>(g.tempTypes.size()); t++) {
+    int64_t i = paramOf(Temp{t});
+    if (i >= 0 && !written[i]) f.readOnlyParam[t] = i;
+  }
+  for (int64_t i = 0; i < g.paramCount; i++)
+    if (written[i] && holdsCopyAddress(g, i)) return false;
+  return true;
+}
+
+// Temps that hold an address inside the caller's copy of an aggregate argument: the loaded
+// parameter and fields of it at constant offsets. Defined before use in the body's order.
+void findArgumentCopies(CalleeFacts& f) {
+  const IrFunction& g = f.g;
+  f.argumentCopy.assign(g.tempTypes.size(), 0);
+  for (const IrInstr& in : g.instrs) {
+    if (in.dest < 0 || f.def[in.dest] < 0) continue;
+    if (in.op == IrOp::적재 && in.a >= 0 && f.readOnlyParam[in.a] >= 0)
+      f.argumentCopy[in.dest] = holdsCopyAddress(g, f.readOnlyParam[in.a]);
+    if (in.op == IrOp::오프셋 && in.a >= 0 && f.argumentCopy[in.a]) f.argumentCopy[in.dest] = 1;
+  }
+}
+
 // Does a jump or branch of g go back to an earlier label? A loop stays in its own function,
 // where its code and its variables are found as written.
 bool hasLoop(const IrFunction& g) {
@@ -145,11 +212,19 @@ bool hasLoop(const IrFunction& g) {
   return false;
 }
 
+// Straight-line bodies are the IR's inliner's to expand (it leaves those with aggregates to
+// their own function, where a debugger finds them as written); these have branches.
+bool hasBranch(const IrFunction& g) {
+  for (const IrInstr& in : g.instrs)
+    if (in.op == IrOp::분기) return true;
+  return false;
+}
+
 bool calleeHeaderFits(const IrFunction& g) {
   if (g.isVariadic || g.symbol < 0 || g.symbol == irModule().entrySymbol) return false;
-  if (g.resultLocal >= 0 || (g.returnType >= 0 && isAggregate(g.returnType))) return false;
+  if (g.returnType >= 0 && isAggregate(g.returnType)) return false;
   if (g.instrNodes.size() != g.instrs.size()) return false;
-  return static_cast<int64_t>(g.instrs.size()) <= kCalleeLimit && !hasLoop(g);
+  return static_cast<int64_t>(g.instrs.size()) <= kCalleeScanLimit && hasBranch(g) && !hasLoop(g);
 }
 
 std::vector<Block> splitBlocks(const IrFunction& g) {
@@ -206,27 +281,18 @@ void markReachable(const IrFunction& g, std::vector<Block>& blocks) {
 CalleeShape shapeOf(const IrFunction& g) {
   CalleeShape shape;
   if (!calleeHeaderFits(g)) return shape;
-  std::vector<int64_t> def = singleDefinitions(g);
-  if (!localsStayInside(g, def)) return shape;
+  CalleeFacts facts{g, singleDefinitions(g), {}, {}};
+  if (!localsStayInside(g, facts.def) || !findReadOnlyParams(facts)) return shape;
+  findArgumentCopies(facts);
   shape.blocks = splitBlocks(g);
+  bool writes = false;
   for (Block& block : shape.blocks)
-    for (int64_t j = block.begin; j < block.end; j++)
-      block.stops = block.stops || stopsCopy(g, g.instrs[j], def);
+    for (int64_t j = block.begin; j < block.end; j++) {
+      InCopy kind = classify(facts, g.instrs[j]);
+      block.stops = block.stops || kind == InCopy::Stops;
+      writes = writes || kind == InCopy::Writes;
+    }
   markReachable(g, shape.blocks);
-  std::vector<char> written(static_cast<size_t>(g.paramCount), 0);
-  auto paramOf = [&](Temp address) -> int64_t {
-    if (!definedBy(g, def, address, IrOp::지역주소)) return -1;
-    for (int64_t i = 0; i < g.paramCount; i++)
-      if (g.locals[i] == g.instrs[def[address]].imm) return i;
-    return -1;
-  };
-  for (const IrInstr& in : g.instrs)
-    if (in.op == IrOp::저장 && paramOf(in.a) >= 0) written[paramOf(in.a)] = 1;
-  shape.readOnlyParam.assign(g.tempTypes.size(), -1);
-  for (int64_t t = 0; t < static_cast<int64_t>(g.tempTypes.size()); t++) {
-    int64_t i = paramOf(Temp{t});
-    if (i >= 0 && !written[i]) shape.readOnlyParam[t] = i;
-  }
   bool returns = false;
   for (const Block& block : shape.blocks) {
     if (!block.reachable) continue;
@@ -234,8 +300,23 @@ CalleeShape shapeOf(const IrFunction& g) {
     returns = returns ||
               (!block.stops && block.end > block.begin && g.instrs[block.end - 1].op == IrOp::반환);
   }
-  // A body that always reaches its call or fault would only add code before the call.
-  shape.usable = returns;
+  int64_t copied = 0;
+  for (const Block& block : shape.blocks)
+    for (int64_t j = block.begin; block.reachable && !block.stops && j < block.end; j++) {
+      const IrInstr& in = g.instrs[j];
+      bool dropped = in.op == IrOp::라벨 ||
+                     (in.op == IrOp::지역주소 && facts.readOnlyParam[in.dest] >= 0) ||
+                     (in.op == IrOp::적재 && facts.readOnlyParam[in.a] >= 0);
+      copied += dropped ? 0 : 1;
+    }
+  if (copied > kCalleeLimit) return shape;
+  shape.readOnlyParam = std::move(facts.readOnlyParam);
+  // A body that always reaches its call or fault would only add code before the call; one
+  // that writes the caller's copies cannot be run again from the start by the call.
+  shape.usable = returns && !(writes && shape.slowPath);
+  shape.aggregateArgs = false;
+  for (int64_t i = 0; i < g.paramCount; i++)
+    shape.aggregateArgs = shape.aggregateArgs || holdsCopyAddress(g, i);
   return shape;
 }
 
@@ -253,8 +334,11 @@ void indexFunctions() {
   tables.shapes.resize(functions.size());
 }
 
-// The shape of the function a call runs, or null when the call is not copied.
-const CalleeShape* calleeOf(const IrInstr& call, int64_t* calleeIndex) {
+// The shape of the function a call runs, or null when the call is not copied. An aggregate
+// argument must be the address of a copy that the caller made for the call (a local of its
+// own), which nothing else can reach while the copied body runs.
+const CalleeShape* calleeOf(const IrFunction& f, const std::vector<int64_t>& callerDefs,
+                            const IrInstr& call, int64_t* calleeIndex) {
   if (call.op != IrOp::호출 || !call.name || call.isExternal) return nullptr;
   auto found = tables.byName.find(call.name);
   if (found == tables.byName.end() || found->second < 0) return nullptr;
@@ -265,8 +349,15 @@ const CalleeShape* calleeOf(const IrInstr& call, int64_t* calleeIndex) {
     tables.shapes[g] = shapeOf(callee);
     tables.shaped[g] = 1;
   }
+  const CalleeShape& shape = tables.shapes[g];
+  if (!shape.usable) return nullptr;
+  for (int64_t i = 0; shape.aggregateArgs && i < callee.paramCount; i++) {
+    if (!holdsCopyAddress(callee, i)) continue;
+    Temp arg = irModule().argPool[call.argStart + i];
+    if (!definedBy(f, callerDefs, arg, IrOp::지역주소)) return nullptr;
+  }
   *calleeIndex = g;
-  return tables.shapes[g].usable ? &tables.shapes[g] : nullptr;
+  return &shape;
 }
 
 // The caller as it is being rebuilt, with a copy of each callee at its call.
@@ -274,6 +365,9 @@ struct Expansion {
   const IrFunction& caller;
   IrFunction& out;
   int64_t sites = 0;
+  int64_t own = 0;  // the caller's instructions copied so far
+
+  int64_t added() const { return static_cast<int64_t>(out.instrs.size()) - own; }
 
   void append(const IrInstr& in, NodeId at, NodeId inlinedAt) {
     out.instrs.push_back(in);
@@ -463,8 +557,9 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   if (!callerTakesCopies(f)) return f;
   indexFunctions();
   int64_t calleeIndex = -1;
+  std::vector<int64_t> defs = singleDefinitions(f);
   bool any = false;
-  for (const IrInstr& in : f.instrs) any = any || calleeOf(in, &calleeIndex);
+  for (const IrInstr& in : f.instrs) any = any || calleeOf(f, defs, in, &calleeIndex);
   if (!any) return f;
   out = IrFunction();
   out.symbol = f.symbol;
@@ -483,12 +578,14 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   for (size_t k = 0; k < f.instrs.size(); k++) {
     moved[k] = static_cast<int64_t>(out.instrs.size());
     const IrInstr& in = f.instrs[k];
-    const CalleeShape* shape = e.sites < kSitesPerCaller ? calleeOf(in, &calleeIndex) : nullptr;
+    bool room = e.sites < kSitesPerCaller && e.added() < kGrowthPerCaller;
+    const CalleeShape* shape = room ? calleeOf(f, defs, in, &calleeIndex) : nullptr;
     if (shape) {
       e.expand(in, f.instrNodes[k], irModule().functions[calleeIndex], *shape);
       continue;
     }
     e.append(in, f.instrNodes[k], k < f.inlinedNodes.size() ? f.inlinedNodes[k] : kNoNode);
+    e.own++;
   }
   moved[f.instrs.size()] = static_cast<int64_t>(out.instrs.size());
   moveInlinedCalls(f, out, moved);

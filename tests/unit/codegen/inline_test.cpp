@@ -89,6 +89,39 @@ TEST(Inline, RecursiveFunctionGetsItsBaseCaseOnce) {
   EXPECT_EQ(verifyFunction(*e.fn), "");
 }
 
+// A struct argument and result arrive as addresses of the caller's copies, which the copy of
+// the body reads and writes as the callee would; a body that writes them and can also reach
+// other memory keeps its call (running the callee again after the writes would see them).
+TEST(Inline, StructArgumentsAndResultsAreTheCallersCopies) {
+  Expanded e;
+  expand(R"(
+묶음 점은 정수 x, 정수 y.
+[점 p 밀기]는 -> 점 {
+    p의 x += 1.
+    p의 x > 9 이면 { p의 y = 0. }
+    반환 p.
+}
+정수 넘친수 = 0.
+[점 p 밀고알리기]는 -> 점 {
+    p의 x += 1.
+    p의 x > 9 이면 { 넘친수 += 1. }
+    반환 p.
+}
+[시작하기]는 -> 정수 {
+    점 a.
+    a의 x = 3.
+    점 b = 밀기(a).
+    점 c = 밀고알리기(a).
+    반환 b의 x + c의 x.
+}
+)",
+         "시작하기", e);
+  EXPECT_EQ(e.calls("밀기"), 0);
+  EXPECT_EQ(e.calls("밀고알리기"), 1);
+  EXPECT_EQ(e.labelsWith("느린길"), 0);
+  EXPECT_EQ(verifyFunction(*e.fn), "");
+}
+
 TEST(Inline, NothingIsCopiedWhenFunctionsCanBeSwapped) {
   Expanded e;
   expand(kCallees, "시작하기", e, true);
