@@ -527,9 +527,14 @@ void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g
 
 bool callerTakesCopies(const IrFunction& f) {
   if (hotSwap || f.instrNodes.size() != f.instrs.size()) return false;
-  int64_t bytes = 0;
-  for (SymbolId s : f.locals) bytes += typeSize(symbolAt(s).type);
-  return bytes <= kCallerLocalBytes;
+  // Locals may be as large as a type can be: the room left is compared, never the sum.
+  int64_t room = kCallerLocalBytes;
+  for (SymbolId s : f.locals) {
+    int64_t size = typeSize(symbolAt(s).type);
+    if (size > room) return false;
+    room -= size;
+  }
+  return true;
 }
 
 // The caller's own inlined calls (from the IR's inliner) at their instructions' new places,

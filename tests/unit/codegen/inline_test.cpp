@@ -122,6 +122,26 @@ TEST(Inline, StructArgumentsAndResultsAreTheCallersCopies) {
   EXPECT_EQ(verifyFunction(*e.fn), "");
 }
 
+// A caller whose locals are already large gets no more; sizes near the largest a type can
+// have are compared without overflowing.
+TEST(Inline, CallerWithHugeLocalsGetsNoCopies) {
+  Expanded e;
+  expand(R"(
+[정수 a 정수 b 최대]는 -> 정수 {
+    a > b 이면 { 반환 a. }
+    반환 b.
+}
+[시작하기]는 -> 정수 {
+    정수[200000000] 앞.
+    작은정수[9223372036854775807] 큰.
+    앞[0] = 최대(1, 2).
+    반환 앞[0].
+}
+)",
+         "시작하기", e);
+  EXPECT_EQ(e.fn, findFunction("시작하기"));
+}
+
 TEST(Inline, NothingIsCopiedWhenFunctionsCanBeSwapped) {
   Expanded e;
   expand(kCallees, "시작하기", e, true);
