@@ -403,7 +403,7 @@ bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& c
     counts.functions++;
     counts.instructions += static_cast<int64_t>(irModule().functions[index].instrs.size());
     if (!generate(index)) return false;
-    if (!mayBeCopiedIntoCallers(irModule().functions[index])) functions.release(index);
+    functions.release(index, mayBeCopiedIntoCallers(irModule().functions[index]));
   }
   std::vector<int64_t> unsure;
   if (!functions.boundTheRest(unsure) || !unsure.empty()) return false;

@@ -285,7 +285,7 @@ void lowerModule();
 bool lowerNeededFunctions(std::span<const char* const> roots);
 
 // The same functions, lowered for a code generator that takes them one at a time: the entry
-// function and the functions named `roots` first, then, last lowered first, whatever a taken
+// function and the functions named `roots` first, then, first lowered first, whatever a taken
 // function names. A function is handed out with its calls inlined, after every function it
 // names is lowered; once its code is made, its IR can go. The module's function list then
 // holds the functions in the order they were lowered.
@@ -298,10 +298,11 @@ class FunctionsOnDemand {
   // The module index of the next function, or -1 when every needed function was handed out
   // (or a literal went past the string table, which boundTheRest then says).
   int64_t next();
-  // Frees the IR of a function handed out (its name stays); an inlinable one keeps it for
-  // its later callers. The functions that a handed-out function calls are inlined too, so
-  // that the code generator may copy their bodies into it.
-  void release(int64_t index);
+  // Frees the IR of a function handed out (its name stays). When a later function calls it
+  // and may take its body (the inliner, or the code generator's copies where
+  // `copiedByCallers`), it is lowered and inlined again, for that function only. The
+  // functions that a handed-out function calls are inlined before it is handed out.
+  void release(int64_t index, bool copiedByCallers);
   // The function's place in symbolTable.definedFunctions, or -1 (the start stub).
   int64_t declarationIndex(int64_t index) const;
   // After the last function: the functions never lowered whose frame might not fit the

@@ -8,6 +8,7 @@
 // reachability and code generation of lowerModule would see, minus the functions nobody
 // needed.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -219,9 +220,13 @@ struct FunctionsOnDemand::State {
   DemandQueue queue;
   std::vector<int64_t> declarationOf;  // by module index; -1 for the start stub
   std::vector<int64_t> moduleIndexOf;  // by declaration index, once lowered
-  std::vector<char> keep;              // by module index: inlinable, so its IR stays
   std::vector<char> inlined;           // by module index: its calls are inlined
-  std::vector<int64_t> ready;          // lowered, not yet handed out (the last first)
+  std::vector<char> released;          // by module index: handed out, its IR freed
+  std::vector<char> copied;            // by module index: callers' code may copy its body
+  // Lowered, not yet handed out, the first lowered first: a chain of calls then holds only
+  // the functions of its next link (taking the last first would hold every link's others).
+  std::deque<int64_t> ready;
+  std::vector<int64_t> restored;  // released, lowered again for the last one handed out
   InlineCandidates candidates;
 
   void lower(int64_t i) {
@@ -229,14 +234,14 @@ struct FunctionsOnDemand::State {
     IrModule& m = irModule();
     int64_t index = static_cast<int64_t>(m.functions.size()) - 1;
     declarationOf.resize(m.functions.size(), -1);
-    keep.resize(m.functions.size(), 0);
     inlined.resize(m.functions.size(), 0);
+    released.resize(m.functions.size(), 0);
+    copied.resize(m.functions.size(), 0);
     declarationOf[index] = i;
     moduleIndexOf.resize(symbolTable.definedFunctions.size(), -1);
     moduleIndexOf[i] = index;
     const IrFunction& f = m.functions[index];
     if (isInlinable(f)) {
-      keep[index] = 1;
       std::vector<int64_t>& named = candidates[f.name];
       auto at = std::upper_bound(named.begin(), named.end(), index, [&](int64_t x, int64_t y) {
         return declarationOf[x] < declarationOf[y];
@@ -264,8 +269,52 @@ struct FunctionsOnDemand::State {
   void inlineInto(int64_t index) {
     if (index < static_cast<int64_t>(inlined.size()) && inlined[index]) return;
     lowerNamedBy(index);
+    restoreCandidatesOf(index);
     inlineCallsIn(index, candidates);
     inlined[index] = 1;
+  }
+
+  bool isReleased(int64_t index) const {
+    return index < static_cast<int64_t>(released.size()) && released[index];
+  }
+
+  // A released function lowered again into its place and inlined again: lowering is the same
+  // the second time (its literals are in the table already, its labels and locals numbered
+  // per function), so its IR is what it was when it was handed out.
+  void restore(int64_t index) {
+    if (!isReleased(index)) return;
+    released[index] = 0;
+    restored.push_back(index);
+    lowerFunction(symbolTable.definedFunctions[declarationOf[index]]);
+    IrModule& m = irModule();
+    m.functions[index] = std::move(m.functions.back());
+    m.functions.pop_back();
+    restoreCandidatesOf(index);
+    inlineCallsIn(index, candidates);
+  }
+
+  // The inlinable functions that `index` calls, in place for the inliner (they call nothing,
+  // so restoring them restores nothing further).
+  void restoreCandidatesOf(int64_t index) {
+    std::vector<int64_t> wanted;
+    for (const IrInstr& in : irModule().functions[index].instrs) {
+      if (in.op != IrOp::호출 || !DemandQueue::namesFunction(in)) continue;
+      auto found = candidates.find(in.name);
+      if (found == candidates.end()) continue;
+      for (int64_t c : found->second)
+        if (isReleased(c)) wanted.push_back(c);
+    }
+    for (int64_t c : wanted) restore(c);
+  }
+
+  void release(int64_t index) {
+    // Only the name stays; without a symbol, no caller takes the function for a copy.
+    IrFunction& f = irModule().functions[index];
+    IrFunction emptied;
+    emptied.symbol = kNoSymbol;
+    emptied.name = f.name;
+    f = std::move(emptied);
+    released[index] = 1;
   }
 
   // The module indices of the functions that `index` calls by name (all of each name).
@@ -304,22 +353,25 @@ int64_t FunctionsOnDemand::next() {
     if (i < 0) return -1;
     s.lower(i);
   }
-  int64_t index = s.ready.back();
-  s.ready.pop_back();
+  // What was lowered again for the last function goes again.
+  for (int64_t again : s.restored) s.release(again);
+  s.restored.clear();
+  int64_t index = s.ready.front();
+  s.ready.pop_front();
   s.inlineInto(index);
   // The code generator copies small callees into their callers as they are after inlining.
-  for (int64_t callee : s.calleesOf(index)) s.inlineInto(callee);
+  for (int64_t callee : s.calleesOf(index)) {
+    if (!s.isReleased(callee))
+      s.inlineInto(callee);
+    else if (s.copied[callee])
+      s.restore(callee);
+  }
   return index;
 }
 
-void FunctionsOnDemand::release(int64_t index) {
-  if (index < static_cast<int64_t>(state_->keep.size()) && state_->keep[index]) return;
-  // Only the name stays; without a symbol, no caller takes the function for a copy.
-  IrFunction& f = irModule().functions[index];
-  IrFunction emptied;
-  emptied.symbol = kNoSymbol;
-  emptied.name = f.name;
-  f = std::move(emptied);
+void FunctionsOnDemand::release(int64_t index, bool copiedByCallers) {
+  state_->copied[index] = copiedByCallers ? 1 : 0;
+  state_->release(index);
 }
 
 int64_t FunctionsOnDemand::declarationIndex(int64_t index) const {
