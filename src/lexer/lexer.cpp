@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -144,14 +145,31 @@ struct Scanner {
     push(TokenKind::EndOfFile, "", line, col);
   }
 
+  // The first byte from `p` on that is no space, eight at a time (indentation is most of the
+  // blank text). `p` is at most the end of the text, so the eight bytes read lie within the
+  // text and its padding.
+  size_t pastSpaces(size_t p) const {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    static_assert(kPadding >= sizeof(uint64_t), "eight bytes past the end are readable");
+    for (;;) {
+      uint64_t bytes;
+      std::memcpy(&bytes, s + p, sizeof bytes);
+      if (uint64_t other = bytes ^ 0x2020202020202020u) return p + std::countr_zero(other) / 8;
+      p += sizeof bytes;
+    }
+  }
+
   // The NUL bytes after the text stop both loops: the text itself holds none.
   void skipSpaceAndComments() {
     for (;;) {
       uint32_t b = s[pos];
       if (b == ' ' || b == '\t' || b == '\r') {
         size_t from = pos;
-        do ++pos;
-        while (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r');
+        for (;;) {
+          pos = pastSpaces(pos);
+          if (s[pos] != '\t' && s[pos] != '\r') break;
+          ++pos;
+        }
         col += static_cast<int64_t>(pos - from);
       } else if (b == '\n') {
         ++pos;
