@@ -221,6 +221,24 @@ TEST(LexerTokens, PositionsCountCharacters) {
   EXPECT_EQ(lexTokens(""), std::vector<Lexed>{});
 }
 
+// Blank runs are skipped several bytes at a time: every length around the step, spaces mixed
+// with tabs and lone CRs, and runs that reach the end of the text.
+TEST(LexerTokens, BlankRunsOfEveryLength) {
+  for (int n = 0; n <= 25; ++n) {
+    std::string spaces(static_cast<size_t>(n), ' ');
+    EXPECT_EQ(
+        lexTokens(spaces + "x " + spaces + "y"),
+        (std::vector<Lexed>{{K::Identifier, "x", 1, n + 1}, {K::Identifier, "y", 1, 2 * n + 3}}))
+        << n;
+    std::string mixed = spaces + "\t" + spaces + "\r" + spaces;
+    EXPECT_EQ(lexTokens(mixed + "값"), (std::vector<Lexed>{{K::Word, "값", 1, 3 * n + 3}})) << n;
+    resetLexer();
+    startLexer("t.sop", "a" + spaces);
+    runLexer();
+    EXPECT_EQ(lexedTokens.back().column, n + 2) << n;
+  }
+}
+
 TEST(LexerTokens, CleaningByteOrderMarkCarriageReturnsAndNul) {
   expectCases({
       {"\xEF\xBB\xBF값", {{K::Word, "값", 1, 1}}},
