@@ -527,6 +527,9 @@ void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g
 
 bool callerTakesCopies(const IrFunction& f) {
   if (hotSwap || f.instrNodes.size() != f.instrs.size()) return false;
+  // The library's own functions keep their calls: most of them run once or on an error, and
+  // every executable carries them.
+  if (f.symbol >= 0 && inLibrary(symbolAt(f.symbol).declNode)) return false;
   // Locals may be as large as a type can be: the room left is compared, never the sum.
   int64_t room = kCallerLocalBytes;
   for (SymbolId s : f.locals) {

@@ -274,6 +274,9 @@ std::string verifyFunction(const IrFunction& function);
 
 // ---- Lowering and inlining ----
 
+// Is the node in a file of the standard library (below its folder's 표준/)?
+bool inLibrary(NodeId id);
+
 // Builds the module from the checked program; inlines small functions unless hotSwap is set.
 void lowerModule();
 // Builds the module of an executable from the functions it needs: the entry function, the

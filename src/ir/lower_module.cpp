@@ -32,7 +32,8 @@ void gatherGlobals(IrModule& m) {
   }
 }
 
-// Is the node in a file of the standard library (below its folder's 표준/)?
+}  // namespace
+
 bool inLibrary(NodeId id) {
   if (id < 0) return false;
   const std::vector<std::string>& paths = sourceFilePaths();
@@ -41,6 +42,8 @@ bool inLibrary(NodeId id) {
   std::string folder = libraryRoot + "표준/";
   return paths[static_cast<size_t>(file)].compare(0, folder.size(), folder) == 0;
 }
+
+namespace {
 
 SymbolId newVariable(const char* name, TypeId type, StorageClass storage) {
   SymbolId s = newSymbol(SymbolKind::Variable, name, type);

@@ -25,8 +25,9 @@ struct Expanded {
   }
 };
 
-void expand(const char* program, const char* caller, Expanded& e, bool hotSwapBuild = false) {
-  ASSERT_EQ(lowerSource(program, "", hotSwapBuild), "");
+void expand(const char* program, const char* caller, Expanded& e, bool hotSwapBuild = false,
+            const char* stdlib = "") {
+  ASSERT_EQ(lowerSource(program, stdlib, hotSwapBuild), "");
   const IrFunction* f = findFunction(caller);
   ASSERT_NE(f, nullptr);
   e.fn = &withInlinedCalls(*f, e.storage);
@@ -140,6 +141,24 @@ TEST(Inline, CallerWithHugeLocalsGetsNoCopies) {
 )",
          "시작하기", e);
   EXPECT_EQ(e.fn, findFunction("시작하기"));
+}
+
+// Every executable carries the library's functions: they keep their calls, while a program's
+// own function gets copies of the library's small ones.
+TEST(Inline, LibraryFunctionsKeepTheirCalls) {
+  const char* library = R"(
+[정수 a 정수 b 작은쪽]는 -> 정수 {
+    a < b 이면 { 반환 a. }
+    반환 b.
+}
+[정수 a 정수 b 세값작은쪽]는 -> 정수 { 반환 작은쪽(작은쪽(a, b), 0). }
+)";
+  Expanded own, library_;
+  expand("[시작하기]는 -> 정수 { 반환 작은쪽(3, 4) + 세값작은쪽(1, 2). }", "시작하기", own, false,
+         library);
+  EXPECT_EQ(own.calls("작은쪽"), 0);
+  expand("[시작하기]는 -> 정수 { 반환 세값작은쪽(1, 2). }", "세값작은쪽", library_, false, library);
+  EXPECT_EQ(library_.calls("작은쪽"), 2);
 }
 
 TEST(Inline, NothingIsCopiedWhenFunctionsCanBeSwapped) {
