@@ -1,7 +1,8 @@
 // Rewrites that the code generator makes to its own copy of a function before it selects
-// instructions: invariant computations moved out of loops (loop_invariants.cpp) and products
-// of a loop counter kept up to date by additions (strength_reduction.cpp). The lowered
-// function, and so the IR dump, stay as the lowering made them.
+// instructions: repeated computations within straight-line code read once (local_cse.cpp),
+// invariant computations moved out of loops (loop_invariants.cpp) and products of a loop
+// counter kept up to date by additions (strength_reduction.cpp). The lowered function, and so
+// the IR dump, stay as the lowering made them.
 //
 // Every rewrite keeps what a program can observe: only computations that cannot fault, call
 // or write memory move, so a run-time check or a call still happens exactly where it did,
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codegen/codegen.h"
 #include "ir/ir.h"
 
 namespace sop {
@@ -20,6 +22,17 @@ namespace sop {
 const IrFunction& improveFunction(const IrFunction& fn, IrFunction& copy);
 
 // ---- The working form shared by the passes ----
+
+// Every temp `in` reads: its uses, and also the operand of 교체, which the instruction just
+// before it computes and which it reads in place.
+template <class Visit>
+void forEachRead(const IrInstr& in, Visit&& visit) {
+  if (in.op == IrOp::교체) {
+    if (in.a >= 0) visit(in.a);
+    return;
+  }
+  forEachUse(in, visit);
+}
 
 // One instruction with what travels with it when it moves: its source node, its node in an
 // inlined callee (debug information), and its index in the lowered function (-1 for an
@@ -52,9 +65,9 @@ struct LoopRange {
 
 // The loops of the current items, innermost (shortest) first.
 std::vector<LoopRange> findLoops(const LoopWork& w);
-// Does the loop call anything? A value kept in a register across the loop would then need a
-// callee-saved register (pushed by every activation, which deep recursion feels) for the
-// saving of an instruction or two next to a call: such loops are left as they are.
+// Does the loop call anything (or swap a function)? A value kept in a register across the loop
+// would then need a callee-saved register (pushed by every activation, which deep recursion feels)
+// for the saving of an instruction or two next to a call: such loops are left as they are.
 bool callsIn(const LoopWork& w, const LoopRange& loop);
 // Recounts the definitions of every temp.
 void countDefinitions(LoopWork& w);
@@ -65,6 +78,9 @@ SymbolId localAddressed(const LoopWork& w, Temp t);
 bool isPrivate(const LoopWork& w, SymbolId s);
 Temp addTemp(LoopWork& w, TypeId type);
 
+// Makes a computation that repeats an earlier one of its stretch of code read that one's value;
+// true when one did.
+bool eliminateCommonValues(LoopWork& w);
 // Moves invariant computations out of loop `loop`; true when something moved.
 bool hoistInvariants(LoopWork& w, const LoopRange& loop);
 // Replaces products of a counter of loop `loop` by a local that follows them; true when one

@@ -126,17 +126,18 @@ bool reduceEverywhere(LoopWork& w) {
   return changed;
 }
 
-// A reduced product leaves the load of its counter (and its constant factor) unread: values
+// A reduced product or a repeated computation leaves the loads of its operands unread: values
 // that cost nothing to drop (constants, addresses, loads of private locals) go when nothing
 // reads them. One backward walk finds chains, since operands come before their users.
 void dropUnreadValues(LoopWork& w) {
   std::vector<int32_t> uses(w.fn->tempTypes.size(), 0);
-  for (const LoopItem& item : w.items) forEachUse(item.in, [&](Temp u) { uses[u]++; });
+  for (const LoopItem& item : w.items) forEachRead(item.in, [&](Temp u) { uses[u]++; });
   std::vector<char> dropped(w.items.size(), 0);
   for (int64_t i = static_cast<int64_t>(w.items.size()) - 1; i >= 0; i--) {
     const IrInstr& in = w.items[i].in;
     if (in.dest < 0 || uses[in.dest] != 0 || w.defCount[in.dest] != 1) continue;
-    bool free = in.op == IrOp::상수 || in.op == IrOp::지역주소 ||
+    bool free = in.op == IrOp::상수 || in.op == IrOp::지역주소 || in.op == IrOp::전역주소 ||
+                in.op == IrOp::함수주소 || in.op == IrOp::문자열 || in.op == IrOp::실수상수 ||
                 (in.op == IrOp::적재 && isPrivate(w, localAddressed(w, in.a)));
     if (!free) continue;
     dropped[i] = 1;
@@ -151,26 +152,27 @@ void dropUnreadValues(LoopWork& w) {
 }  // namespace
 
 const IrFunction& improveFunction(const IrFunction& fn, IrFunction& copy) {
-  if (!hasBackEdge(fn) || hasLargeLocals(fn)) return fn;
+  if (fn.instrs.empty() || hasLargeLocals(fn)) return fn;
   copyHead(fn, copy);
   LoopWork w;
   w.fn = &copy;
   w.items = itemsOf(fn);
   countDefinitions(w);
   findPrivateLocals(w);
-  bool changed = hoistEverywhere(w);
-  if (reduceEverywhere(w)) {
-    changed = true;
-    dropUnreadValues(w);
+  bool changed = eliminateCommonValues(w);
+  if (hasBackEdge(fn)) {
+    changed |= hoistEverywhere(w);
+    changed |= reduceEverywhere(w);
   }
   if (!changed) return fn;
+  dropUnreadValues(w);
   writeBack(fn, w);
   return copy;
 }
 
 bool callsIn(const LoopWork& w, const LoopRange& loop) {
   for (int64_t i = loop.head; i <= loop.end; i++)
-    if (w.items[i].in.op == IrOp::호출) return true;
+    if (w.items[i].in.op == IrOp::호출 || w.items[i].in.op == IrOp::교체) return true;
   return false;
 }
 
