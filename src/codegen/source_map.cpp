@@ -12,14 +12,29 @@ namespace sop {
 
 SourceMap sourceMap;
 
-void resetSourceMap() { sourceMap = SourceMap(); }
+namespace {
+// Per temp of the function being emitted: does it hold the address of a global (a 전역주소,
+// its only definition)? A global is always mapped, so a load or store through such a temp
+// cannot stop the program and needs no entry.
+std::vector<char> globalAddressTemps;
+
+bool holdsGlobalAddress(Temp t) {
+  return t >= 0 && t.value() < static_cast<int64_t>(globalAddressTemps.size()) &&
+         globalAddressTemps[t.value()];
+}
+}  // namespace
+
+void resetSourceMap() {
+  sourceMap = SourceMap();
+  globalAddressTemps.clear();
+}
 
 bool canStopAt(const IrInstr& in) {
   switch (in.op) {
     case IrOp::적재:
     case IrOp::저장:
-      // A variable's own frame slot is always there.
-      return in.a < 0 || tempFacts(in.a).foldedLocal < 0;
+      // A variable's own frame slot and a global are always there.
+      return in.a < 0 || (tempFacts(in.a).foldedLocal < 0 && !holdsGlobalAddress(in.a));
     case IrOp::복사메모리:
     case IrOp::호출:
     case IrOp::가변인자: return true;
@@ -31,6 +46,12 @@ bool canStopAt(const IrInstr& in) {
 }
 
 void beginSourceFunction(const IrFunction& fn) {
+  globalAddressTemps.assign(fn.tempTypes.size(), 0);
+  for (const IrInstr& in : fn.instrs)
+    if (in.op == IrOp::전역주소 && in.dest >= 0 &&
+        in.dest.value() < static_cast<int64_t>(fn.tempTypes.size()) &&
+        tempFacts(in.dest).defCount == 1)
+      globalAddressTemps[in.dest.value()] = 1;
   int64_t file = -1;
   if (fn.symbol >= 0 && symbolAt(fn.symbol).declNode >= 0)
     file = node(symbolAt(fn.symbol).declNode).fileIndex;

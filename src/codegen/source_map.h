@@ -38,11 +38,11 @@ struct SourceMap {
 extern SourceMap sourceMap;
 
 void resetSourceMap();
-// At a function's label: opens its record.
+// At a function's label, after the analyses: opens its record.
 void beginSourceFunction(const IrFunction& fn);
-// Can the program be stopped inside this instruction's code: a memory access that may fault,
-// a division, or a call (whose return address a stack walk meets)? Only these positions are
-// ever looked up, so the map holds no others.
+// Can the program be stopped inside this instruction's code: a memory access that may fault
+// (not one of a frame slot or a global), a division, or a call (whose return address a stack
+// walk meets)? Only these positions are ever looked up, so the map holds no others.
 bool canStopAt(const IrInstr& in);
 // Before the code of one IR instruction: the node it was lowered from (-1 keeps the position
 // that holds).
