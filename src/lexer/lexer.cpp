@@ -227,8 +227,9 @@ struct Scanner {
   }
 
   // Latin-first words without Hangul are identifiers; anything else is looked up whole.
-  // The NUL bytes after the text end every word, so the loop needs no test of the end; past
-  // ASCII only Hangul continues a word (letters and digits are ASCII).
+  // The NUL bytes after the text end every word, so the loop needs no test of the end. A
+  // letter or digit may also come as an overlong sequence (C1 8C decodes to 'L'), which
+  // continues a word as the ASCII byte would.
   void word(bool latinFirst) {
     size_t start = pos;
     int64_t startColumn = col;
@@ -241,8 +242,11 @@ struct Scanner {
         ++col;
         continue;
       }
-      if (!isHangul(decodedChar(b))) break;  // a combining jamo stops here and is reported next
-      sawHangul = true;
+      uint32_t c = decodedChar(b);
+      if (isHangul(c))
+        sawHangul = true;
+      else if (!isWordChar(c))
+        break;  // a combining jamo stops here and is reported next
       pos += charLength(b);
       ++col;
     }

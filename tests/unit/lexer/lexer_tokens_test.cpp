@@ -35,6 +35,10 @@ TEST(LexerTokens, WordClassification) {
       {"시작하기", {{K::Keyword, "시작하기", 1, 1}}},
       {"반복하기는", {{K::Word, "반복하기는", 1, 1}}},
       {"a_b_값_c", {{K::Word, "a_b_값_c", 1, 1}}},
+      // An overlong sequence for a letter (C1 8C is 'L') starts and continues a word like the
+      // letter, one character wide.
+      {"\xC1\x8C", {{K::Identifier, "\xC1\x8C", 1, 1}}},
+      {"a\xC1\x8C값 b", {{K::Word, "a\xC1\x8C값", 1, 1}, {K::Identifier, "b", 1, 5}}},
   });
 }
 
