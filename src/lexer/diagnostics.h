@@ -129,7 +129,7 @@ void finishDiagnostics();
 // The path that errorAt and errorAtToken print: the file being lexed or parsed.
 extern std::string currentPath;
 
-struct Token;
+class Token;
 // The token list whose positions errorAtToken and describeToken read: the lexer's list by
 // default; the parser points it at the list it is parsing (a verb's argument tokens, an
 // interpolation) and back. Null means the lexer's `lexedTokens`.

@@ -38,7 +38,7 @@ void checkDiagnostic(const sop::FatalExit& e, int64_t wantLine) {
 
 // Positions increase through a file; an interpolation's tokens all stand on the given line.
 void checkTokens(const sop::TokenList& tokens, int64_t wantLine) {
-  require(!tokens.empty() && tokens.back().kind == sop::TokenKind::EndOfFile,
+  require(!tokens.empty() && tokens.back().kind() == sop::TokenKind::EndOfFile,
           "token list does not end with EndOfFile");
   int64_t lastLine = 1, lastColumn = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
