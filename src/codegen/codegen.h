@@ -120,6 +120,10 @@ struct CodegenState {
   std::unordered_map<std::string_view, int64_t> labelUses;      // jumps and branches naming it
   std::unordered_map<std::string_view, int64_t> labelBypassed;  // ... sent past it instead
   int64_t deadBranch = -1;  // a join branch that no edge reaches any more: emits nothing
+  // The order of emission (loop_layout.cpp): instruction indices, and entryJump markers for
+  // the jump into a rotated loop's test; emitPosition gives each instruction's place in it.
+  std::vector<int64_t> emitOrder;
+  std::vector<int64_t> emitPosition;
 };
 
 extern CodegenState codegenState;
@@ -221,6 +225,21 @@ void lowerCall(const IrInstr& in);
 void lowerReturn(const IrInstr& in);
 void lowerVarArg(const IrInstr& in);
 inline int64_t xmmSaveOffset(int64_t i) { return -8 * codegenState.savedIntCount - 16 * i - 16; }
+
+// ---- Loop layout ----
+
+// Plans codegenState.emitOrder for the function (after register allocation): the function's
+// own order, except that a loop whose test cannot be repeated at its jump back is rotated,
+// its test moved after the body, so that each iteration ends in one conditional branch; where
+// the test stood, one jump enters the loop at its test.
+void planEmitOrder(const IrFunction& fn);
+// An emitOrder entry for the jump to the label at instruction `head`, and its reverse.
+constexpr int64_t entryJump(int64_t head) { return -2 - head; }
+constexpr bool isEntryJump(int64_t entry) { return entry <= -2; }
+constexpr int64_t entryJumpHead(int64_t entry) { return -2 - entry; }
+// The 분기 ending the loop test at label index `head` when that test may be emitted again at
+// the jump back (isel.cpp), else -1.
+int64_t repeatableTest(int64_t head);
 
 // ---- Instruction selection ----
 

@@ -271,7 +271,12 @@ void generateFunction(const IrFunction& lowered) {
   cg.skipStoreTemp = kNoTemp;
   // Functions built by hand (tests) carry no positions.
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
-  for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
+  planEmitOrder(fn);
+  for (int64_t i : cg.emitOrder) {
+    if (isEntryJump(i)) {
+      jmpLabel(fn.instrs[entryJumpHead(i)].name);
+      continue;
+    }
     if (positioned && canStopAt(fn.instrs[i])) noteSourceNode(fn.instrNodes[i]);
     noteDebugInstruction(i, positioned ? fn.instrNodes[i] : kNoNode);
     selectInstruction(i);

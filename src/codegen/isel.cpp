@@ -33,14 +33,22 @@ void selectLabel(const IrInstr& in) {
   cg().raxTemp = kNoTemp;
 }
 
+bool sameLabel(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
 // Does control reach label `name` right after instruction `index`, with no code between?
-// Labels and instructions that emit nothing are passed over.
+// Labels and instructions that emit nothing are passed over, in the order of emission; the
+// jump into a rotated loop counts as reaching its label.
 bool labelFollows(int64_t index, const char* name) {
   const std::vector<IrInstr>& instrs = cg().fn->instrs;
-  for (int64_t j = index + 1; j < static_cast<int64_t>(instrs.size()); j++) {
+  const std::vector<int64_t>& order = cg().emitOrder;
+  bool planned = order.size() >= instrs.size();
+  int64_t count = static_cast<int64_t>(planned ? order.size() : instrs.size());
+  for (int64_t p = (planned ? cg().emitPosition[index] : index) + 1; p < count; p++) {
+    int64_t j = planned ? order[p] : p;
+    if (isEntryJump(j)) return sameLabel(instrs[entryJumpHead(j)].name, name);
     const IrInstr& next = instrs[j];
     if (next.op == IrOp::라벨) {
-      if (next.name && name && std::strcmp(next.name, name) == 0) return true;
+      if (sameLabel(next.name, name)) return true;
       continue;
     }
     if (j == cg().deadBranch) continue;
@@ -78,6 +86,8 @@ int64_t labelIndex(const char* name) {
   return found == cg().labelIndex.end() ? -1 : found->second;
 }
 
+}  // namespace
+
 // The 분기 ending the loop test that starts at label index `head`, when that test may be
 // emitted a second time at the bottom of the loop: a few loads, constants and comparisons
 // whose values are all folded, named in place or handed over in rax and the flags, so that
@@ -101,6 +111,8 @@ int64_t repeatableTest(int64_t head) {
   }
   return -1;
 }
+
+namespace {
 
 // A jump back to a loop test repeats the test instead (when it is small and repeatable), so
 // each iteration ends in one conditional branch back to the body.

@@ -366,6 +366,37 @@ TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
   EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
 }
 
+// A test that cannot simply be repeated (here a float comparison, (i 로 실수) < p0) is moved
+// after the body: one jump enters the loop at the test, which ends each iteration with one
+// conditional branch back to the body.
+TEST_F(LoopLayout, FloatTestMovedAfterTheBody) {
+  int64_t f = begin("실수까지", {kReal}, kInteger);
+  SymbolId i = local("i", kInteger);
+  storeLocal(i, emitConst(kInteger, 0));
+  const char* head = newLabel("반복");
+  const char* body = newLabel("몸");
+  const char* done = newLabel("끝");
+  emitLabel(head);
+  Temp real = emitConvert(kReal, "sitofp", loadLocal(i));
+  emitBranch(emitCompare("flt", real, param(0), kReal), body, done);
+  emitLabel(body);
+  storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
+  emitJump(head);
+  emitLabel(done);
+  emitReturn(loadLocal(i));
+  end();
+  std::string code = generate(f);
+  // jmp <test>; body: add; test: cvtsi2sd, ucomisd; ja <body>; nothing else branches.
+  size_t entry = code.find("jmp");
+  ASSERT_NE(entry, std::string::npos) << code;
+  EXPECT_EQ(code.find("jmp", entry + 1), std::string::npos) << code;
+  size_t add = code.find("add ", entry);
+  size_t convert = code.find("cvtsi2sd", entry);
+  size_t back = code.find("\nja ", entry);
+  EXPECT_TRUE(add < convert && convert < back && back != std::string::npos) << code;
+  EXPECT_EQ(code.find("jbe"), std::string::npos) << code;
+}
+
 }  // namespace
 }  // namespace sop::testing
 
