@@ -776,9 +776,11 @@ class Program:
             else:
                 a, b = self.operands(t, max(depth, 1))
             if t.is_float and self.rng.random() < 0.15:
-                # An edge constant as a bare literal of the other operand's type.
+                # An edge constant as a bare literal of the other operand's type, which a
+                # written conversion fixes (an implicit one would leave the text's own type).
                 if a.literal:
                     a = self.literal(a.type, a.ev({}))
+                a = Expr('((%s) 로 %s)' % (a.text, a.type.name), a.type, a.ev)
                 text = self.rng.choice(COMPARE_EDGES[a.type.bits])
                 v = float(text.strip('()'))
                 b = Expr(text, a.type, lambda env, v=v: v, literal=True)
