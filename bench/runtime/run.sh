@@ -15,7 +15,7 @@ build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
 sopc="$build/sopc"
 cc=x86_64-w64-mingw32-gcc
-programs="${PROGRAMS:-fib sieve matrix particles floats divide}"
+programs="${PROGRAMS:-fib sieve matrix particles floats divide calls structs words}"
 
 for tool in "$sopc" "$cc" wine; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool not found" >&2; exit 1; }
