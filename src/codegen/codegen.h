@@ -209,6 +209,9 @@ std::string verifyAllocation();
 // The function to generate for `fn`: `fn` itself, or `expanded` made from it, in which direct
 // calls of small functions are replaced by copies of their bodies.
 const IrFunction& withInlinedCalls(const IrFunction& fn, IrFunction& expanded);
+// With debug information: the caller's temp that holds the argument of a copied body's
+// parameter, for the stand-in `copy` of that parameter in IrFunction::inlinedLocals; else -1.
+Temp argumentStandingFor(SymbolId copy);
 // Could a caller's code take a copy of g's body? Then g's IR must stay until every caller is
 // generated.
 bool mayBeCopiedIntoCallers(const IrFunction& g);

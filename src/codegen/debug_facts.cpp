@@ -75,6 +75,29 @@ int64_t lastRead(SymbolId s, int64_t intervalEnd) {
   return last;
 }
 
+// Puts v in the register (integer or xmm, -1 for neither) or else the frame slot (0 for
+// none); false when there is neither.
+bool placeVariable(DebugVariable& v, int intReg, int xmmReg, int64_t frameOffset) {
+  if (intReg >= 0 || xmmReg >= 0) {
+    v.home = VariableHome::Register;
+    v.inXmm = xmmReg >= 0;
+    v.reg = v.inXmm ? xmmReg : intReg;
+    return true;
+  }
+  if (frameOffset == 0) return false;
+  v.home = VariableHome::Frame;
+  v.frameOffset = frameOffset;
+  return true;
+}
+
+// The home holds v from the code of instruction `first` to the end of instruction `last`.
+void holdOver(DebugVariable& v, int64_t first, int64_t last) {
+  const std::vector<int64_t>& at = debugFacts.instrOffsets;
+  int64_t end = static_cast<int64_t>(at.size()) - 1;
+  v.start = at[std::min(first, end)];
+  v.end = at[std::min(last + 1, end)];
+}
+
 // Where local `s` lives, from the register allocation and the frame layout of the function
 // just emitted.
 DebugVariable describeVariable(SymbolId s, bool isParameter) {
@@ -83,25 +106,24 @@ DebugVariable describeVariable(SymbolId s, bool isParameter) {
   v.byAddress = f.holdsAddress;
   const Candidate* c = f.localCandIndex >= 0 ? &codegenState.candidates[f.localCandIndex] : nullptr;
   bool hasInterval = c && c->start >= 0;
-  if (f.localIntReg >= 0 || f.localXmmReg >= 0) {
-    if (!hasInterval) return v;
-    v.home = VariableHome::Register;
-    v.inXmm = f.localXmmReg >= 0;
-    v.reg = v.inXmm ? f.localXmmReg : f.localIntReg;
-  } else if (f.frameOffset != 0) {
-    v.home = VariableHome::Frame;
-    v.frameOffset = f.frameOffset;
-    // A parameter keeps its home slot; another local with an interval shares its slot.
-    hasInterval = hasInterval && !isParameter;
-  } else {
-    return v;
-  }
-  if (hasInterval) {
-    const std::vector<int64_t>& at = debugFacts.instrOffsets;
-    int64_t last = static_cast<int64_t>(at.size()) - 1;
-    v.start = at[std::min(c->start, last)];
-    v.end = at[std::min(lastRead(s, c->end) + 1, last)];
-  }
+  bool inRegister = f.localIntReg >= 0 || f.localXmmReg >= 0;
+  if (inRegister && !hasInterval) return v;
+  if (!placeVariable(v, f.localIntReg, f.localXmmReg, f.frameOffset)) return v;
+  // A parameter keeps its home slot; another local with an interval shares its slot.
+  if (!inRegister) hasInterval = hasInterval && !isParameter;
+  if (hasInterval) holdOver(v, c->start, lastRead(s, c->end));
+  return v;
+}
+
+// Where the argument temp `t` of a copied body lives: its register or spill slot over its
+// live interval, or nowhere (a constant folded into its users).
+DebugVariable describeArgument(SymbolId copy, Temp t) {
+  DebugVariable v{copy, copy, true, VariableHome::None};
+  const TempFacts& f = tempFacts(t);
+  if (f.tempLocalAlias >= 0) return describeVariable(f.tempLocalAlias, false);
+  if (f.candIndex < 0 || codegenState.candidates[f.candIndex].start < 0) return v;
+  const Candidate& c = codegenState.candidates[f.candIndex];
+  if (placeVariable(v, f.tempIntReg, f.tempXmmReg, f.tempSlot)) holdOver(v, c.start, c.end);
   return v;
 }
 
@@ -118,8 +140,11 @@ void noteInlinedCall(const IrFunction& fn, const IrInlinedCall& call) {
     auto [copy, original] = fn.inlinedLocals[k];
     if (symbolAt(original).declNode < 0) continue;
     // The copy is a local of the caller: it has no home slot of a parameter.
-    DebugVariable v = describeVariable(copy, false);
+    Temp argument = argumentStandingFor(copy);
+    DebugVariable v =
+        argument >= 0 ? describeArgument(copy, argument) : describeVariable(copy, false);
     v.declared = original;
+    if (argument >= 0) v.byAddress = isAggregate(symbolAt(original).type);
     v.isParameter = symbolAt(original).storage == StorageClass::Param;
     debugFacts.variables.push_back(v);
     record.variableCount++;

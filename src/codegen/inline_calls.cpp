@@ -65,6 +65,9 @@ struct InlineTables {
   std::unordered_map<std::string_view, int64_t> byName;  // -1 where two functions share a name
   std::vector<int8_t> shaped;                            // by function index
   std::vector<CalleeShape> shapes;
+  // With debug information: the stand-in of a copied body's read-only parameter, and the
+  // caller's temp that holds its argument.
+  std::unordered_map<SymbolId, Temp> argumentOf;
 };
 
 InlineTables tables;
@@ -518,8 +521,18 @@ void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g
   append(label(done), callNode, kNoNode);
   if (!debugInfo) return;
   int64_t firstLocal = static_cast<int64_t>(out.inlinedLocals.size());
-  for (size_t k = 0; k < g.locals.size(); k++)
-    if (names.locals[k] >= 0) out.inlinedLocals.emplace_back(names.locals[k], g.locals[k]);
+  for (size_t k = 0; k < g.locals.size(); k++) {
+    SymbolId copy = names.locals[k];
+    if (copy < 0 && static_cast<int64_t>(k) < g.paramCount) {
+      // A parameter read straight from the argument: the debugger finds it where the
+      // argument is. Its stand-in is no local of the caller, so it takes no frame slot.
+      copy =
+          newSymbol(SymbolKind::Variable, symbolAt(g.locals[k]).name, symbolAt(g.locals[k]).type);
+      symbolAt(copy).storage = StorageClass::Local;
+      tables.argumentOf[copy] = pool[call.argStart + static_cast<int64_t>(k)];
+    }
+    if (copy >= 0) out.inlinedLocals.emplace_back(copy, g.locals[k]);
+  }
   out.inlinedCalls.push_back(
       IrInlinedCall{g.symbol, callNode, first, end, firstLocal,
                     static_cast<int64_t>(out.inlinedLocals.size()) - firstLocal});
@@ -560,6 +573,11 @@ void moveInlinedCalls(const IrFunction& f, IrFunction& out, const std::vector<in
 void resetInlineTables() { tables = InlineTables(); }
 
 bool mayBeCopiedIntoCallers(const IrFunction& g) { return calleeHeaderFits(g); }
+
+Temp argumentStandingFor(SymbolId copy) {
+  auto found = tables.argumentOf.find(copy);
+  return found == tables.argumentOf.end() ? kNoTemp : found->second;
+}
 
 const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   if (!callerTakesCopies(f)) return f;
