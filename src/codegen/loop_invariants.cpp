@@ -8,6 +8,7 @@
 // an escaping local when the loop has no call and no store other than to private locals). A
 // loop that runs no iteration then only did some arithmetic in registers, and every check,
 // call and store happens where it did.
+#include <climits>
 #include <vector>
 
 #include "codegen/codegen.h"
@@ -88,13 +89,25 @@ bool computesOnly(const LoopWork& w, const LoopEffects& e, const IrInstr& in) {
   }
 }
 
+// Does the address `in` makes fold into the addressing of its one load or store (found by
+// `userOf`)? Then it costs nothing where it is.
+bool foldsIntoAccess(const LoopWork& w, const IrInstr& in, const std::vector<int64_t>& userOf) {
+  if (w.useCount[in.dest] != 1 || userOf[in.dest] < 0) return false;
+  const IrInstr& user = w.items[userOf[in.dest]].in;
+  if ((user.op != IrOp::적재 && user.op != IrOp::저장) || user.a != in.dest) return false;
+  if (in.op == IrOp::오프셋) return in.imm >= INT32_MIN && in.imm <= INT32_MAX;
+  return in.imm == 1 || in.imm == 2 || in.imm == 4 || in.imm == 8;
+}
+
 // Worth a register across the loop on its own: constants and local addresses fold into their
-// users, and a private local's load reads the local in place, so those move only along with a
-// computation that needs them.
-bool worthMoving(const LoopWork& w, const IrInstr& in) {
+// users, a private local's load reads the local in place and an address folds into its one
+// access, so those move only along with a computation that needs them.
+bool worthMoving(const LoopWork& w, const IrInstr& in, const std::vector<int64_t>& userOf) {
   switch (in.op) {
     case IrOp::상수:
     case IrOp::지역주소: return false;
+    case IrOp::오프셋:
+    case IrOp::원소주소: return !foldsIntoAccess(w, in, userOf);
     case IrOp::적재: {
       SymbolId s = localAddressed(w, in.a);
       return s < 0 || !isPrivate(w, s);
@@ -130,6 +143,9 @@ bool hoistInvariants(LoopWork& w, const LoopRange& loop) {
   int64_t size = loop.end - loop.head + 1;
   std::vector<char> invariant(w.fn->tempTypes.size(), 0);
   std::vector<char> moving(size, 0);
+  std::vector<int64_t> userOf(w.fn->tempTypes.size(), -1);  // a reader in the loop
+  for (int64_t i = loop.head; i <= loop.end; i++)
+    forEachRead(w.items[i].in, [&](Temp u) { userOf[u] = i; });
   bool any = false;
   for (int64_t i = loop.head + 1; i <= loop.end; i++) {
     const IrInstr& in = w.items[i].in;
@@ -140,7 +156,7 @@ bool hoistInvariants(LoopWork& w, const LoopRange& loop) {
     });
     if (!operandsFixed) continue;
     invariant[in.dest] = 1;
-    if (worthMoving(w, in)) moving[i - loop.head] = any = true;
+    if (worthMoving(w, in, userOf)) moving[i - loop.head] = any = true;
   }
   if (!any) return false;
   // The operands computed in the loop move along (they are invariant, or their user would not

@@ -50,6 +50,7 @@ struct LoopWork {
   // Per temp: how many instructions write it, and the one that does when there is one.
   std::vector<int32_t> defCount;
   std::vector<int64_t> defAt;
+  std::vector<int32_t> useCount;  // reads of each temp in the whole function
   // Per local of the function (by position in fn->locals): its address is only ever used to
   // load or store the local itself, so no other access can reach its memory.
   std::unordered_map<int64_t, bool> privateLocal;  // symbol id -> private
@@ -69,7 +70,7 @@ std::vector<LoopRange> findLoops(const LoopWork& w);
 // would then need a callee-saved register (pushed by every activation, which deep recursion feels)
 // for the saving of an instruction or two next to a call: such loops are left as they are.
 bool callsIn(const LoopWork& w, const LoopRange& loop);
-// Recounts the definitions of every temp.
+// Recounts the definitions and reads of every temp.
 void countDefinitions(LoopWork& w);
 // Finds the locals whose address never escapes.
 void findPrivateLocals(LoopWork& w);

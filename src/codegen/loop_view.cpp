@@ -218,7 +218,9 @@ void countDefinitions(LoopWork& w) {
   size_t temps = w.fn->tempTypes.size();
   w.defCount.assign(temps, 0);
   w.defAt.assign(temps, -1);
+  w.useCount.assign(temps, 0);
   for (int64_t i = 0; i < static_cast<int64_t>(w.items.size()); i++) {
+    forEachRead(w.items[i].in, [&](Temp u) { w.useCount[u]++; });
     Temp d = w.items[i].in.dest;
     if (d < 0) continue;
     w.defCount[d]++;
@@ -261,6 +263,7 @@ Temp addTemp(LoopWork& w, TypeId type) {
   w.fn->tempTypes.push_back(type);
   w.defCount.push_back(0);
   w.defAt.push_back(-1);
+  w.useCount.push_back(0);
   return Temp{static_cast<int64_t>(w.fn->tempTypes.size()) - 1};
 }
 
