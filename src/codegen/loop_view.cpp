@@ -161,7 +161,12 @@ const IrFunction& improveFunction(const IrFunction& fn, IrFunction& copy) {
   findPrivateLocals(w);
   bool changed = eliminateCommonValues(w);
   if (hasBackEdge(fn)) {
-    changed |= hoistEverywhere(w);
+    // What moved out of nested loops may meet a copy of itself before the outer loop (i * n
+    // of two indexes of one row); numbering once more lets the products below share one local.
+    if (hoistEverywhere(w)) {
+      changed = true;
+      eliminateCommonValues(w);
+    }
     changed |= reduceEverywhere(w);
   }
   if (!changed) return fn;
