@@ -435,10 +435,14 @@ void startLexer(const std::string& path, std::string text) {
   cleanSource(text);
   lexer.sourceLength = text.size() - kPadding;
   // Reports show and measure the file's lines; an interpolation's text is no file.
-  if (lexer.shifted)
+  if (lexer.shifted) {
     lexer.ownSource = std::move(text);
-  else
+  } else {
+    // A file's buffer is kept for the whole compilation; the reader's may be up to twice
+    // the file (it doubles while the file goes on), so the text moves to one of its size.
+    if (text.capacity() > text.size() + text.size() / 8) text.shrink_to_fit();
     lexer.fileSource = keepSourceText(path, std::move(text), lexer.sourceLength);
+  }
   lexer.position = 0;
   lexer.line = 1;
   lexer.column = 1;
