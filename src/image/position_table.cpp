@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codegen/encoder.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr uint32_t kMagic = 0x4C504F53;  // "SOPL"
 constexpr int64_t kHeaderSize = 40;
 constexpr int64_t kFunctionRecordSize = 8;
+// Most names in every executable are the library's, which all begin with its reserved prefix.
+constexpr std::string_view kLibraryPrefix = "__솝_";
+constexpr uint8_t kLibraryPrefixByte = 1;
 
 }  // namespace
 
@@ -74,9 +78,14 @@ ByteBuf buildPositionTable() {
   }
   std::vector<int64_t> nameOffsets;
   for (const CodeFunction& f : functions) {
-    const char* name = f.name ? f.name : "";
+    std::string_view name = f.name ? f.name : "";
     nameOffsets.push_back(table.length);
-    putBytes(table, name, static_cast<int64_t>(std::strlen(name)) + 1);
+    if (name.starts_with(kLibraryPrefix)) {
+      putU8(table, kLibraryPrefixByte);
+      name.remove_prefix(kLibraryPrefix.size());
+    }
+    putBytes(table, name.data(), static_cast<int64_t>(name.size()));
+    putU8(table, 0);
   }
   for (int64_t k = 0; k < functionCount; k++) {
     const CodeFunction& f = functions[k];

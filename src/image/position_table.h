@@ -18,7 +18,8 @@
 //       .text; a function ends where the next begins, the last at the end of .text) and
 //       u32 offset of its lines
 //   ..  the file table: m u32 name offsets
-//   ..  names, each NUL-terminated UTF-8: the files', then the functions'
+//   ..  names, each NUL-terminated UTF-8: the files', then the functions'; a function name
+//       that begins with the library's prefix "__솝_" has the byte 1 in its place
 //   ..  per function, its lines: ULEB offset of its name, ULEB file index + 1 (0: none),
 //       ULEB entry count, then per entry ULEB code delta (from the function's start, then
 //       from the previous entry), SLEB line delta (from 0, then from the previous entry) and

@@ -84,4 +84,5 @@ def position_functions(table):
             offset += delta
             line += line_delta
             entries.append((names[file - 1] if file else None, line, column, offset))
-        yield text_at(table, name), start, end, entries
+        # A function name may begin with the byte 1, which stands for the prefix "__솝_".
+        yield text_at(table, name).replace("\x01", "__솝_", 1), start, end, entries
