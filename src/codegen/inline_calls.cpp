@@ -58,6 +58,9 @@ struct CalleeShape {
   // writes, else -1. Such a parameter is read from the call's argument, with no copy.
   std::vector<int64_t> readOnlyParam;
   bool aggregateArgs = false;  // some argument is the address of the caller's copy
+  // The hidden result is only written, by one block copy right before each 반환: a caller
+  // that copies the result on at once may have the body copy straight to its destination.
+  bool resultAtReturns = false;
 };
 
 struct InlineTables {
@@ -281,6 +284,26 @@ void markReachable(const IrFunction& g, std::vector<Block>& blocks) {
   }
 }
 
+// Is every use of the hidden result's address the destination of a block copy that the
+// body's 반환 follows at once?
+bool resultOnlyAtReturns(const IrFunction& g, const CalleeFacts& f) {
+  if (g.resultLocal < 0) return false;
+  std::vector<char> result(g.tempTypes.size(), 0);
+  for (const IrInstr& in : g.instrs)
+    if (in.op == IrOp::적재 && in.a >= 0 && f.readOnlyParam[in.a] >= 0 &&
+        g.locals[f.readOnlyParam[in.a]] == g.resultLocal && in.dest >= 0)
+      result[in.dest] = 1;
+  for (size_t j = 0; j < g.instrs.size(); j++) {
+    const IrInstr& in = g.instrs[j];
+    bool atReturn = in.op == IrOp::복사메모리 && j + 1 < g.instrs.size() &&
+                    g.instrs[j + 1].op == IrOp::반환 && in.a >= 0 && result[in.a];
+    bool other = false;
+    forEachUse(in, [&](Temp t) { other = other || (result[t] && !(atReturn && t == in.a)); });
+    if (other) return false;
+  }
+  return true;
+}
+
 CalleeShape shapeOf(const IrFunction& g) {
   CalleeShape shape;
   if (!calleeHeaderFits(g)) return shape;
@@ -313,6 +336,7 @@ CalleeShape shapeOf(const IrFunction& g) {
       copied += dropped ? 0 : 1;
     }
   if (copied > kCalleeLimit) return shape;
+  shape.resultAtReturns = resultOnlyAtReturns(g, facts);
   shape.readOnlyParam = std::move(facts.readOnlyParam);
   // A body that always reaches its call or fault would only add code before the call; one
   // that writes the caller's copies cannot be run again from the start by the call.
@@ -368,7 +392,8 @@ struct Expansion {
   const IrFunction& caller;
   IrFunction& out;
   int64_t sites = 0;
-  int64_t own = 0;  // the caller's instructions copied so far
+  int64_t own = 0;              // the caller's instructions copied so far
+  Temp resultTarget = kNoTemp;  // where the copied body puts its result instead, or -1
 
   int64_t added() const { return static_cast<int64_t>(out.instrs.size()) - own; }
 
@@ -498,6 +523,13 @@ void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g
       }
       IrInstr copy = in;
       copy.dest = names.temp(in.dest);
+      if (in.op == IrOp::복사메모리 && resultTarget >= 0 &&
+          names.temp(in.a) == pool[call.argStart]) {
+        copy.a = resultTarget;
+        copy.b = names.temp(in.b);
+        append(copy, callNode, origin);
+        continue;
+      }
       if (in.op == IrOp::지역주소) {
         SymbolId mapped = names.local(SymbolId{in.imm});
         copy.imm = mapped;
@@ -536,6 +568,42 @@ void Expansion::expand(const IrInstr& call, NodeId callNode, const IrFunction& g
   out.inlinedCalls.push_back(
       IrInlinedCall{g.symbol, callNode, first, end, firstLocal,
                     static_cast<int64_t>(out.inlinedLocals.size()) - firstLocal});
+}
+
+std::vector<int64_t> useCounts(const IrFunction& f) {
+  std::vector<int64_t> uses(f.tempTypes.size(), 0);
+  for (const IrInstr& in : f.instrs) forEachUse(in, [&](Temp t) { uses[t]++; });
+  return uses;
+}
+
+// Where the result of the call at k goes on: the caller copies the result local, which
+// nothing else reads, at once to a destination computed before the call (none of its
+// arguments) or by a 지역주소 right after it, which then moves before the copied body.
+struct ResultCopy {
+  Temp target = kNoTemp;  // -1: the result stays in the result local
+  size_t addressAt = 0;   // the 지역주소 that moves, 0 for none
+  size_t copyAt = 0;      // the caller's copy, which the body's copy replaces
+};
+
+ResultCopy resultCopiedOn(const IrFunction& f, const std::vector<int64_t>& defs,
+                          const std::vector<int64_t>& uses, size_t k) {
+  const IrInstr& call = f.instrs[k];
+  ResultCopy none;
+  if (call.argCount < 1 || k + 2 >= f.instrs.size()) return none;
+  Temp result = irModule().argPool[call.argStart];
+  bool moves = f.instrs[k + 1].op == IrOp::지역주소;
+  const IrInstr& next = f.instrs[moves ? k + 2 : k + 1];
+  if (next.op != IrOp::복사메모리 || next.b != result || next.a < 0 || next.a == result)
+    return none;
+  if (moves && f.instrs[k + 1].dest != next.a) return none;
+  if (!definedBy(f, defs, result, IrOp::지역주소) || uses[result] != 2) return none;
+  SymbolId local{f.instrs[defs[result]].imm};
+  for (const IrInstr& in : f.instrs)
+    if (in.op == IrOp::지역주소 && in.imm == local && in.dest != result) return none;
+  if (defs[next.a] < 0 || (!moves && defs[next.a] > static_cast<int64_t>(k))) return none;
+  for (int64_t i = 0; i < call.argCount; i++)
+    if (irModule().argPool[call.argStart + i] == next.a) return none;
+  return ResultCopy{next.a, moves ? k + 1 : 0, moves ? k + 2 : k + 1};
 }
 
 bool callerTakesCopies(const IrFunction& f) {
@@ -584,6 +652,7 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   indexFunctions();
   int64_t calleeIndex = -1;
   std::vector<int64_t> defs = singleDefinitions(f);
+  std::vector<int64_t> uses = useCounts(f);
   bool any = false;
   for (const IrInstr& in : f.instrs) any = any || calleeOf(f, defs, in, &calleeIndex);
   if (!any) return f;
@@ -607,7 +676,13 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
     bool room = e.sites < kSitesPerCaller && e.added() < kGrowthPerCaller;
     const CalleeShape* shape = room ? calleeOf(f, defs, in, &calleeIndex) : nullptr;
     if (shape) {
-      e.expand(in, f.instrNodes[k], irModule().functions[calleeIndex], *shape);
+      const IrFunction& g = irModule().functions[calleeIndex];
+      ResultCopy on = shape->resultAtReturns ? resultCopiedOn(f, defs, uses, k) : ResultCopy{};
+      if (on.addressAt) e.append(f.instrs[on.addressAt], f.instrNodes[on.addressAt], kNoNode);
+      e.resultTarget = on.target;
+      e.expand(in, f.instrNodes[k], g, *shape);
+      for (; on.target >= 0 && k < on.copyAt; k++)
+        moved[k + 1] = static_cast<int64_t>(out.instrs.size());
       continue;
     }
     e.append(in, f.instrNodes[k], k < f.inlinedNodes.size() ? f.inlinedNodes[k] : kNoNode);

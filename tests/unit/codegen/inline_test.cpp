@@ -17,6 +17,11 @@ struct Expanded {
       if (in.op == IrOp::호출 && in.name && std::string(in.name) == callee) n++;
     return n;
   }
+  int64_t count(IrOp op) const {
+    int64_t n = 0;
+    for (const IrInstr& in : fn->instrs) n += in.op == op;
+    return n;
+  }
   int64_t labelsWith(const char* part) const {
     int64_t n = 0;
     for (const IrInstr& in : fn->instrs)
@@ -120,6 +125,9 @@ TEST(Inline, StructArgumentsAndResultsAreTheCallersCopies) {
   EXPECT_EQ(e.calls("밀기"), 0);
   EXPECT_EQ(e.calls("밀고알리기"), 1);
   EXPECT_EQ(e.labelsWith("느린길"), 0);
+  // 밀기: the argument's copy, and the body's result copied straight into b (not into the
+  // result local and then on); 밀고알리기: its argument's copy and the copy of its result.
+  EXPECT_EQ(e.count(IrOp::복사메모리), 4);
   EXPECT_EQ(verifyFunction(*e.fn), "");
 }
 
