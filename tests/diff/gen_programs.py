@@ -998,6 +998,8 @@ class Program:
             self.function(fi)
         for mi in range(rng.randint(1, 2)):
             self.struct_maker(mi)
+        for mi in range(rng.randint(0, 2)):
+            self.struct_mover(mi)
         # Callers that take a function value as their first parameter and call through it.
         self.callers = {}
         for name, params, ret, _, _ in self.funcs:
@@ -1117,6 +1119,34 @@ class Program:
                 st[1](env)
             return body.ev(env)
         self.funcs.append((name, params, ret, run, pnames))
+
+    def struct_mover(self, mi):
+        """A function that changes fields of the struct it takes by value, one of them only
+        when an integer parameter is even, and returns its copy: the caller's struct stays."""
+        t0 = self.rng.choice(INTS)
+        saved = self.vars
+        self.vars = [('p0', t0, 'p0')]
+        env = dict(self.env)
+        env['p0'] = 0
+        n = len(self.struct_fields)
+        i, j = self.rng.randrange(n), self.rng.randrange(n)
+        first = self.safe_expr(self.struct_fields[i], 2, env)
+        second = self.safe_expr(self.struct_fields[j], 2, env)
+        first, second = [self.literal(self.struct_fields[k], e.ev({})) if e.literal else e
+                         for k, e in ((i, first), (j, second))]
+        self.vars = saved
+        name = 'mv%d' % mi
+        self.lines.append('[칸묶음 a %s p0 %s]는 -> 칸묶음 { a의 f%d = %s. (p0 & 1) == 0 이면 '
+                          '{ a의 f%d = %s. } 반환 a. }' % (t0.name, name, i, first.text, j,
+                                                         second.text))
+
+        def run(env, i=i, j=j, first=first, second=second):
+            fields = list(env['a'])
+            fields[i] = first.ev(env)
+            if env['p0'] & 1 == 0:
+                fields[j] = second.ev(env)
+            return fields
+        self.makers.append((name, [STRUCT, t0], run, ['a', 'p0']))
 
     def struct_maker(self, mi):
         """A function that builds a struct from its parameters and returns it by value."""
