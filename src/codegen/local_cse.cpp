@@ -13,10 +13,10 @@
 //
 // Constants and local addresses fold into their users and comparisons into their branches, so
 // they are left alone; so is an address computation that folds into its one load or store.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "codegen/codegen.h"
@@ -60,10 +60,12 @@ struct Readers {
   std::vector<int64_t> last;  // the last instruction that reads it
 };
 
-Readers readersOf(const LoopWork& w) {
+void readersOf(const LoopWork& w, Readers& r) {
   size_t temps = w.fn->tempTypes.size();
-  Readers r{std::vector<int32_t>(temps, 0), std::vector<char>(temps, 0),
-            std::vector<char>(temps, 0), std::vector<int64_t>(temps, -1)};
+  r.count.assign(temps, 0);
+  r.byCall.assign(temps, 0);
+  r.bySwap.assign(temps, 0);
+  r.last.assign(temps, -1);
   for (int64_t i = 0; i < static_cast<int64_t>(w.items.size()); i++) {
     const IrInstr& in = w.items[i].in;
     forEachRead(in, [&](Temp u) {
@@ -73,8 +75,57 @@ Readers readersOf(const LoopWork& w) {
       if (in.op == IrOp::교체) r.bySwap[u] = 1;
     });
   }
-  return r;
 }
+
+// The numbered values of the current stretch of code: open addressing over a table that
+// keeps its storage from function to function; a new stretch only moves the generation on.
+class ValueTable {
+ public:
+  void begin(size_t entries) {
+    size_t size = 16;
+    while (size < 2 * entries) size *= 2;
+    if (slots_.size() < size) slots_.assign(size, Slot());
+    mask_ = slots_.size() - 1;
+    clear();
+  }
+  void clear() {
+    if (++generation_ != 0) return;
+    for (Slot& slot : slots_) slot.generation = 0;  // after 2^32 stretches
+    generation_ = 1;
+  }
+  // The temp holding `key`'s value, or -1 after making `value` hold it.
+  Temp findOrAdd(const ValueKey& key, Temp value) {
+    size_t at = ValueKeyHash()(key) & mask_;
+    for (;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.generation != generation_) {
+        slot = Slot{key, value, generation_};
+        return kNoTemp;
+      }
+      if (slot.key == key) return slot.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    ValueKey key{};
+    Temp value = kNoTemp;
+    uint32_t generation = 0;
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  uint32_t generation_ = 0;
+};
+
+// The tables of the numbering, kept from function to function.
+struct NumberingTables {
+  Readers readers;
+  std::vector<Temp> renamed;
+  std::vector<int64_t> removed;
+  ValueTable table;
+  std::vector<int64_t> localValue;  // by temp: a private local's value that a load read, or 0
+  std::vector<int64_t> versions;    // by symbol: stores to the local so far
+};
 
 bool isNumbered(IrOp op) {
   switch (op) {
@@ -96,8 +147,15 @@ bool isNumbered(IrOp op) {
 
 class Numbering {
  public:
-  explicit Numbering(LoopWork& w) : w_(w), readers_(readersOf(w)) {
-    renamed_.assign(w.fn->tempTypes.size(), kNoTemp);
+  Numbering(LoopWork& w, NumberingTables& t) : w_(w), t_(t) {
+    readersOf(w, t.readers);
+    size_t temps = w.fn->tempTypes.size();
+    t.renamed.assign(temps, kNoTemp);
+    t.removed.clear();
+    t.localValue.assign(temps, 0);
+    if (t.versions.size() < w.privateLocal.size()) t.versions.resize(w.privateLocal.size(), 0);
+    for (SymbolId s : w.fn->locals) t.versions[s] = 0;
+    t.table.begin(w.items.size());
   }
 
   bool run() {
@@ -105,7 +163,7 @@ class Numbering {
     for (int64_t i = 0; i < static_cast<int64_t>(w_.items.size()); i++) {
       IrInstr& in = w_.items[i].in;
       rename(in);
-      if (in.op == IrOp::라벨) table_.clear();  // control may arrive from elsewhere
+      if (in.op == IrOp::라벨) t_.table.clear();  // control may arrive from elsewhere
       noteEffects(in);
       changed |= number(i);
     }
@@ -116,10 +174,10 @@ class Numbering {
  private:
   void rename(IrInstr& in) {
     if (in.op == IrOp::교체) return;  // its operand is computed right before it
-    if (in.a >= 0 && renamed_[in.a] >= 0 && irOpInfo(in.op).readsA != IrRead::None)
-      in.a = renamed_[in.a];
-    if (in.b >= 0 && renamed_[in.b] >= 0 && irOpInfo(in.op).readsB != IrRead::None)
-      in.b = renamed_[in.b];
+    if (in.a >= 0 && t_.renamed[in.a] >= 0 && irOpInfo(in.op).readsA != IrRead::None)
+      in.a = t_.renamed[in.a];
+    if (in.b >= 0 && t_.renamed[in.b] >= 0 && irOpInfo(in.op).readsB != IrRead::None)
+      in.b = t_.renamed[in.b];
   }
 
   void noteEffects(const IrInstr& in) {
@@ -127,15 +185,14 @@ class Numbering {
     if (in.op != IrOp::저장) return;
     SymbolId s = localAddressed(w_, in.a);
     if (s >= 0 && isPrivate(w_, s))
-      versions_[static_cast<int64_t>(s)]++;
+      t_.versions[s]++;
     else
       memory_++;
   }
 
   // The value an operand stands for: a private local's load is the local as it is now.
   int64_t valueOf(Temp t) const {
-    auto found = localValue_.find(static_cast<int64_t>(t));
-    return found == localValue_.end() ? static_cast<int64_t>(t) : found->second;
+    return t >= 0 && t_.localValue[t] != 0 ? t_.localValue[t] : static_cast<int64_t>(t);
   }
 
   bool singleDef(Temp t) const { return t < 0 || w_.defCount[t] == 1; }
@@ -143,8 +200,8 @@ class Numbering {
   // An address that folds into its one load or store costs nothing where it is.
   bool foldsIntoAccess(const IrInstr& in) const {
     if (in.op != IrOp::오프셋 && in.op != IrOp::원소주소) return false;
-    if (readers_.count[in.dest] != 1) return false;
-    const IrInstr& user = w_.items[readers_.last[in.dest]].in;
+    if (t_.readers.count[in.dest] != 1) return false;
+    const IrInstr& user = w_.items[t_.readers.last[in.dest]].in;
     return (user.op == IrOp::적재 || user.op == IrOp::저장) && user.a == in.dest;
   }
 
@@ -154,11 +211,11 @@ class Numbering {
     if (in.op == IrOp::적재) {
       SymbolId s = localAddressed(w_, in.a);
       if (s >= 0 && isPrivate(w_, s)) {
-        localValue_[static_cast<int64_t>(in.dest)] = localValueId(s);
+        t_.localValue[in.dest] = localValueId(s);
         return false;
       }
     }
-    if (!singleDef(in.a) || !singleDef(in.b) || readers_.bySwap[in.dest]) return false;
+    if (!singleDef(in.a) || !singleDef(in.b) || t_.readers.bySwap[in.dest]) return false;
     if (foldsIntoAccess(in)) return false;
     const IrOpInfo& info = irOpInfo(in.op);
     ValueKey key{in.op,
@@ -172,37 +229,36 @@ class Numbering {
                  info.readsA != IrRead::None ? valueOf(in.a) : -1,
                  info.readsB != IrRead::None ? valueOf(in.b) : -1,
                  in.op == IrOp::적재 ? memory_ : 0};
-    auto [found, inserted] = table_.emplace(key, in.dest);
-    if (inserted) return false;
-    repeat(i, found->second);
+    Temp first = t_.table.findOrAdd(key, in.dest);
+    if (first < 0) return false;
+    repeat(i, first);
     return true;
   }
 
-  int64_t localValueId(SymbolId s) {
-    int64_t version = versions_[static_cast<int64_t>(s)];
-    auto [found, inserted] =
-        localIds_.emplace(std::make_pair(static_cast<int64_t>(s), version), nextLocalId_);
-    if (inserted) nextLocalId_--;
-    return found->second;
+  // The value of private local `s` as it is now: one number per local and store count, below
+  // -1 so that it cannot be a temp's.
+  int64_t localValueId(SymbolId s) const {
+    int64_t span = static_cast<int64_t>(w_.privateLocal.size());
+    return -2 - (t_.versions[s] * span + s);
   }
 
   void repeat(int64_t i, Temp first) {
     IrInstr& in = w_.items[i].in;
-    if (readers_.byCall[in.dest]) {
+    if (t_.readers.byCall[in.dest]) {
       IrInstr copy{IrOp::복사};
       copy.dest = in.dest;
       copy.a = first;
       in = copy;
       return;
     }
-    renamed_[in.dest] = first;
-    removed_.push_back(i);
+    t_.renamed[in.dest] = first;
+    t_.removed.push_back(i);
   }
 
   void dropRemoved() {
     size_t kept = 0, next = 0;
     for (size_t i = 0; i < w_.items.size(); i++) {
-      if (next < removed_.size() && removed_[next] == static_cast<int64_t>(i)) {
+      if (next < t_.removed.size() && t_.removed[next] == static_cast<int64_t>(i)) {
         next++;
         continue;
       }
@@ -212,26 +268,16 @@ class Numbering {
     countDefinitions(w_);
   }
 
-  struct PairHash {
-    size_t operator()(const std::pair<int64_t, int64_t>& p) const {
-      return std::hash<int64_t>()(p.first) * 31 ^ std::hash<int64_t>()(p.second);
-    }
-  };
-
   LoopWork& w_;
-  Readers readers_;
-  std::vector<Temp> renamed_;
-  std::vector<int64_t> removed_;
-  std::unordered_map<ValueKey, Temp, ValueKeyHash> table_;
-  std::unordered_map<int64_t, int64_t> localValue_;  // by temp
-  std::unordered_map<int64_t, int64_t> versions_;    // by symbol
-  std::unordered_map<std::pair<int64_t, int64_t>, int64_t, PairHash> localIds_;
-  int64_t nextLocalId_ = -2;
+  NumberingTables& t_;
   int64_t memory_ = 0;
 };
 
 }  // namespace
 
-bool eliminateCommonValues(LoopWork& w) { return Numbering(w).run(); }
+bool eliminateCommonValues(LoopWork& w) {
+  static NumberingTables tables;
+  return Numbering(w, tables).run();
+}
 
 }  // namespace sop

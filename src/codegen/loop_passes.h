@@ -51,9 +51,10 @@ struct LoopWork {
   std::vector<int32_t> defCount;
   std::vector<int64_t> defAt;
   std::vector<int32_t> useCount;  // reads of each temp in the whole function
-  // Per local of the function (by position in fn->locals): its address is only ever used to
-  // load or store the local itself, so no other access can reach its memory.
-  std::unordered_map<int64_t, bool> privateLocal;  // symbol id -> private
+  // By symbol id, for the function's locals: the local's address is only ever used to load or
+  // store the local itself, so no other access can reach its memory. Sized for the program's
+  // symbols and kept from function to function (only the current locals' entries are set).
+  std::vector<char> privateLocal;
 };
 
 // A loop: the label its back edges jump to, and the last of those jumps. Every way into the
@@ -77,6 +78,7 @@ void findPrivateLocals(LoopWork& w);
 // The local whose address temp `t` holds (a 지역주소 written once), or -1.
 SymbolId localAddressed(const LoopWork& w, Temp t);
 bool isPrivate(const LoopWork& w, SymbolId s);
+void setPrivate(LoopWork& w, SymbolId s, bool isPrivate);
 Temp addTemp(LoopWork& w, TypeId type);
 
 // Makes a computation that repeats an earlier one of its stretch of code read that one's value;

@@ -22,7 +22,8 @@ constexpr int64_t kMaxRewrites = 64;
 bool endsFlow(IrOp op) { return op == IrOp::점프 || op == IrOp::분기 || op == IrOp::반환; }
 
 bool hasBackEdge(const IrFunction& fn) {
-  std::unordered_map<std::string_view, int64_t> seen;
+  static std::unordered_map<std::string_view, int64_t> seen;
+  seen.clear();
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
     const IrInstr& in = fn.instrs[i];
     if (in.op == IrOp::라벨 && in.name) seen.emplace(in.name, i);
@@ -59,8 +60,8 @@ void copyHead(const IrFunction& fn, IrFunction& copy) {
   copy.inlinedLocals = fn.inlinedLocals;
 }
 
-std::vector<LoopItem> itemsOf(const IrFunction& fn) {
-  std::vector<LoopItem> items(fn.instrs.size());
+void fillItems(const IrFunction& fn, std::vector<LoopItem>& items) {
+  items.resize(fn.instrs.size());
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   bool inlined = fn.inlinedNodes.size() == fn.instrs.size();
   for (size_t i = 0; i < items.size(); i++) {
@@ -69,7 +70,6 @@ std::vector<LoopItem> itemsOf(const IrFunction& fn) {
     items[i].inlinedNode = inlined ? fn.inlinedNodes[i] : kNoNode;
     items[i].origin = static_cast<int64_t>(i);
   }
-  return items;
 }
 
 // An inlined call's range covers the instructions that stayed in place of those it covered;
@@ -154,9 +154,10 @@ void dropUnreadValues(LoopWork& w) {
 const IrFunction& improveFunction(const IrFunction& fn, IrFunction& copy) {
   if (fn.instrs.empty() || hasLargeLocals(fn)) return fn;
   copyHead(fn, copy);
-  LoopWork w;
+  // Kept from function to function, so that its tables keep their storage.
+  static LoopWork w;
   w.fn = &copy;
-  w.items = itemsOf(fn);
+  fillItems(fn, w.items);
   countDefinitions(w);
   findPrivateLocals(w);
   bool changed = eliminateCommonValues(w);
@@ -240,8 +241,14 @@ SymbolId localAddressed(const LoopWork& w, Temp t) {
 }
 
 bool isPrivate(const LoopWork& w, SymbolId s) {
-  auto found = w.privateLocal.find(s);
-  return found != w.privateLocal.end() && found->second;
+  return s >= 0 && s < static_cast<int64_t>(w.privateLocal.size()) && w.privateLocal[s];
+}
+
+void setPrivate(LoopWork& w, SymbolId s, bool isPrivate) {
+  if (s < 0) return;
+  if (s >= static_cast<int64_t>(w.privateLocal.size()))
+    w.privateLocal.resize(std::max<int64_t>(s + 1, symbolCount()), 0);
+  w.privateLocal[s] = isPrivate;
 }
 
 // A local is private when each address of it is made once and only loaded from or stored to.
@@ -249,17 +256,17 @@ bool isPrivate(const LoopWork& w, SymbolId s) {
 void findPrivateLocals(LoopWork& w) {
   const IrFunction& fn = *w.fn;
   for (int64_t k = 0; k < static_cast<int64_t>(fn.locals.size()); k++)
-    w.privateLocal[fn.locals[k]] = !(fn.isVariadic && k < fn.paramCount);
+    setPrivate(w, fn.locals[k], !(fn.isVariadic && k < fn.paramCount));
   for (const LoopItem& item : w.items) {
     const IrInstr& in = item.in;
     if (in.op == IrOp::지역주소 && in.dest >= 0 && w.defCount[in.dest] != 1)
-      w.privateLocal[SymbolId{in.imm}] = false;
+      setPrivate(w, SymbolId{in.imm}, false);
     forEachUse(in, [&](Temp u) {
       SymbolId s = localAddressed(w, u);
       if (s < 0) return;
       bool loadFrom = in.op == IrOp::적재 && in.a == u;
       bool storeTo = in.op == IrOp::저장 && in.a == u && in.b != u;
-      if (!loadFrom && !storeTo) w.privateLocal[s] = false;
+      if (!loadFrom && !storeTo) setPrivate(w, s, false);
     });
   }
 }

@@ -32,14 +32,14 @@ SymbolId productLocal(LoopWork& w, TypeId type) {
   for (const auto& [t, s] : productPool)
     if (typesEqual(t, type) && !listsLocal(*w.fn, s)) {
       w.fn->locals.push_back(s);
-      w.privateLocal[s] = true;
+      setPrivate(w, s, true);
       return s;
     }
   SymbolId s = newSymbol(SymbolKind::Variable, "__곱", type);
   symbolAt(s).storage = StorageClass::Local;
   productPool.emplace_back(type, s);
   w.fn->locals.push_back(s);
-  w.privateLocal[s] = true;
+  setPrivate(w, s, true);
   return s;
 }
 
