@@ -379,6 +379,8 @@ bool generateNeededProgram(std::span<const char* const> roots, StreamedCounts& c
   FunctionsOnDemand functions;
   if (!functions.start(roots)) return false;
   int64_t stub = beginProgram();
+  // One function label each, never rehashed: at most every defined function and the stub.
+  labelTable.reserve(symbolTable.definedFunctions.size() + 1);
   sizeSymbolTables(symbolCount());
   GeneratedFunctions generated;
   GlobalUses uses;
