@@ -341,26 +341,36 @@ TEST_F(ThreeAddress, LeaAndImulLeaveTheOperandInPlace) {
 namespace sop::testing {
 namespace {
 
-class LoopLayout : public CodegenTest {};
+class LoopLayout : public CodegenTest {
+ protected:
+  // for (i = 0; <test(i)>; i += 1) {} return i; in a function of one parameter of type t.
+  template <class Test>
+  std::string countingLoop(const char* fname, TypeId t, Test test) {
+    int64_t f = begin(fname, {t}, kInteger);
+    SymbolId i = local("i", kInteger);
+    storeLocal(i, emitConst(kInteger, 0));
+    const char* head = newLabel("반복");
+    const char* body = newLabel("몸");
+    const char* done = newLabel("끝");
+    emitLabel(head);
+    Temp counter = loadLocal(i);
+    Temp limit = param(0);
+    emitBranch(test(counter, limit), body, done);
+    emitLabel(body);
+    storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
+    emitJump(head);
+    emitLabel(done);
+    emitReturn(loadLocal(i));
+    end();
+    return generate(f);
+  }
+};
 
 // A loop whose test reads locals in registers ends each iteration with the test repeated and
 // one conditional branch back to the body; only the entry runs the test at the top.
 TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
-  int64_t f = begin("세기", {kInteger}, kInteger);
-  SymbolId i = local("i", kInteger);
-  storeLocal(i, emitConst(kInteger, 0));
-  const char* head = newLabel("반복");
-  const char* body = newLabel("몸");
-  const char* done = newLabel("끝");
-  emitLabel(head);
-  emitBranch(emitCompare("lt", loadLocal(i), param(0), kInteger), body, done);
-  emitLabel(body);
-  storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
-  emitJump(head);
-  emitLabel(done);
-  emitReturn(loadLocal(i));
-  end();
-  std::string code = generate(f);
+  std::string code = countingLoop("세기", kInteger,
+                                  [](Temp i, Temp n) { return emitCompare("lt", i, n, kInteger); });
   EXPECT_NE(code.find("cmp r11, r10\njge"), std::string::npos) << code;             // entry
   EXPECT_NE(code.find("add r11, 1\ncmp r11, r10\njl"), std::string::npos) << code;  // bottom
   EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
@@ -370,22 +380,9 @@ TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
 // after the body: one jump enters the loop at the test, which ends each iteration with one
 // conditional branch back to the body.
 TEST_F(LoopLayout, FloatTestMovedAfterTheBody) {
-  int64_t f = begin("실수까지", {kReal}, kInteger);
-  SymbolId i = local("i", kInteger);
-  storeLocal(i, emitConst(kInteger, 0));
-  const char* head = newLabel("반복");
-  const char* body = newLabel("몸");
-  const char* done = newLabel("끝");
-  emitLabel(head);
-  Temp real = emitConvert(kReal, "sitofp", loadLocal(i));
-  emitBranch(emitCompare("flt", real, param(0), kReal), body, done);
-  emitLabel(body);
-  storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
-  emitJump(head);
-  emitLabel(done);
-  emitReturn(loadLocal(i));
-  end();
-  std::string code = generate(f);
+  std::string code = countingLoop("실수까지", kReal, [](Temp i, Temp limit) {
+    return emitCompare("flt", emitConvert(kReal, "sitofp", i), limit, kReal);
+  });
   // jmp <test>; body: add; test: cvtsi2sd, ucomisd; ja <body>; nothing else branches.
   size_t entry = code.find("jmp");
   ASSERT_NE(entry, std::string::npos) << code;
