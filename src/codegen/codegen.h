@@ -122,6 +122,7 @@ struct CodegenState {
   int64_t deadBranch = -1;  // a join branch that no edge reaches any more: emits nothing
   // The order of emission (loop_layout.cpp): instruction indices, and entryJump markers for
   // the jump into a rotated loop's test; emitPosition gives each instruction's place in it.
+  // Both are empty for a function without loops, emitted in its own order.
   std::vector<int64_t> emitOrder;
   std::vector<int64_t> emitPosition;
 };
@@ -245,6 +246,9 @@ constexpr int64_t entryJumpHead(int64_t entry) { return -2 - entry; }
 int64_t repeatableTest(int64_t head);
 
 // ---- Instruction selection ----
+
+// Fills codegenState.labelIndex and labelUses for the current function, once.
+void indexLabels();
 
 // The machine code of instruction number `index` of the current function.
 void selectInstruction(int64_t index);

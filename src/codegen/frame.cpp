@@ -272,7 +272,11 @@ void generateFunction(const IrFunction& lowered) {
   // Functions built by hand (tests) carry no positions.
   bool positioned = fn.instrNodes.size() == fn.instrs.size();
   planEmitOrder(fn);
-  for (int64_t i : cg.emitOrder) {
+  bool reordered = !cg.emitOrder.empty();
+  int64_t count = reordered ? static_cast<int64_t>(cg.emitOrder.size())
+                            : static_cast<int64_t>(fn.instrs.size());
+  for (int64_t p = 0; p < count; p++) {
+    int64_t i = reordered ? cg.emitOrder[p] : p;
     if (isEntryJump(i)) {
       jmpLabel(fn.instrs[entryJumpHead(i)].name);
       continue;

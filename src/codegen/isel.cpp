@@ -74,19 +74,23 @@ void selectBranch(const IrInstr& in, int64_t index);
 // The instruction that label `name` marks, or -1.
 int64_t labelIndex(const char* name) {
   if (!name) return -1;
-  const std::vector<IrInstr>& instrs = cg().fn->instrs;
-  if (cg().labelIndex.empty())
-    for (int64_t k = 0; k < static_cast<int64_t>(instrs.size()); k++) {
-      const IrInstr& in = instrs[k];
-      if (in.op == IrOp::라벨 && in.name) cg().labelIndex.emplace(in.name, k);
-      if ((in.op == IrOp::점프 || in.op == IrOp::분기) && in.name) cg().labelUses[in.name]++;
-      if (in.op == IrOp::분기 && in.name2) cg().labelUses[in.name2]++;
-    }
+  indexLabels();
   auto found = cg().labelIndex.find(name);
   return found == cg().labelIndex.end() ? -1 : found->second;
 }
 
 }  // namespace
+
+void indexLabels() {
+  if (!cg().labelIndex.empty()) return;
+  const std::vector<IrInstr>& instrs = cg().fn->instrs;
+  for (int64_t k = 0; k < static_cast<int64_t>(instrs.size()); k++) {
+    const IrInstr& in = instrs[k];
+    if (in.op == IrOp::라벨 && in.name) cg().labelIndex.emplace(in.name, k);
+    if ((in.op == IrOp::점프 || in.op == IrOp::분기) && in.name) cg().labelUses[in.name]++;
+    if (in.op == IrOp::분기 && in.name2) cg().labelUses[in.name2]++;
+  }
+}
 
 // The 분기 ending the loop test that starts at label index `head`, when that test may be
 // emitted a second time at the bottom of the loop: a few loads, constants and comparisons

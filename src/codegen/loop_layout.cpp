@@ -19,8 +19,11 @@
 // only at the head: its branches go forward, to its own labels, to the body or out of the
 // loop, and nothing outside branches to its labels. 그리고 and 또는 make such a region of
 // several blocks.
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "codegen/codegen.h"
 
@@ -31,21 +34,11 @@ namespace {
 // Tests longer than this are rare and gain little from rotation.
 constexpr int64_t kMaxTest = 200;
 
+// Label -> its instruction, and label -> the jumps and branches naming it (indexLabels).
 struct LabelFacts {
-  std::unordered_map<std::string_view, int64_t> index;  // label -> its instruction
-  std::unordered_map<std::string_view, int64_t> uses;   // label -> jumps and branches naming it
+  const std::unordered_map<std::string_view, int64_t>& index;
+  const std::unordered_map<std::string_view, int64_t>& uses;
 };
-
-LabelFacts collectLabels(const IrFunction& fn) {
-  LabelFacts facts;
-  for (int64_t k = 0; k < static_cast<int64_t>(fn.instrs.size()); k++) {
-    const IrInstr& in = fn.instrs[k];
-    if (in.op == IrOp::라벨 && in.name) facts.index.emplace(in.name, k);
-    if ((in.op == IrOp::점프 || in.op == IrOp::분기) && in.name) facts.uses[in.name]++;
-    if (in.op == IrOp::분기 && in.name2) facts.uses[in.name2]++;
-  }
-  return facts;
-}
 
 int64_t find(const std::unordered_map<std::string_view, int64_t>& map, const char* name) {
   if (!name) return -1;
@@ -101,25 +94,31 @@ int64_t rotatableTest(const IrFunction& fn, const LabelFacts& labels, int64_t he
 void planEmitOrder(const IrFunction& fn) {
   CodegenState& cg = codegenState;
   int64_t n = static_cast<int64_t>(fn.instrs.size());
-  LabelFacts labels = collectLabels(fn);
-  // The last jump back to each label, by the label's instruction.
-  std::vector<int64_t> back(n, -1);
+  cg.emitOrder.clear();
+  cg.emitPosition.clear();
+  // The jumps back, each with its loop's head; most functions have none.
+  std::vector<std::pair<int64_t, int64_t>> loops;  // (head, jump back)
   for (int64_t k = 0; k < n; k++) {
-    const IrInstr& in = fn.instrs[k];
-    int64_t at = in.op == IrOp::점프 ? find(labels.index, in.name) : -1;
-    if (at >= 0 && at < k) back[at] = k;
+    if (fn.instrs[k].op != IrOp::점프) continue;
+    indexLabels();
+    int64_t at = find(cg.labelIndex, fn.instrs[k].name);
+    if (at >= 0 && at < k) loops.emplace_back(at, k);
   }
+  if (loops.empty()) return;  // emitted in the function's own order
+  LabelFacts labels{cg.labelIndex, cg.labelUses};
+  std::vector<int64_t> back(n, -1);  // by head: the last jump back to it
+  for (auto [head, jump] : loops) back[head] = std::max(back[head], jump);
   std::vector<int64_t> testEnd(n, -1);     // by head: the rotated test's last instruction
   std::vector<int64_t> headOfBack(n, -1);  // by jump back: the head of its rotated loop
-  for (int64_t h = 0; h < n; h++) {
-    if (back[h] < 0 || fn.instrs[h].op != IrOp::라벨 || repeatableTest(h) >= 0) continue;
+  for (auto [h, jump] : loops) {
+    if (back[h] != jump || testEnd[h] >= 0 || fn.instrs[h].op != IrOp::라벨) continue;
+    if (repeatableTest(h) >= 0) continue;
     int64_t end = rotatableTest(fn, labels, h, back[h]);
     if (end < 0) continue;
     testEnd[h] = end;
     headOfBack[back[h]] = h;
   }
-  cg.emitOrder.clear();
-  cg.emitOrder.reserve(n + 8);
+  cg.emitOrder.reserve(static_cast<size_t>(n) + loops.size());
   for (int64_t k = 0; k < n; k++) {
     if (testEnd[k] >= 0) {
       cg.emitOrder.push_back(entryJump(k));
