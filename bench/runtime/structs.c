@@ -40,7 +40,7 @@ int main(void) {
     bodies[i].velocity.y = (double)(i % 3 - 1);
     bodies[i].velocity.z = (double)(i % 9 - 4);
   }
-  for (long long step = 0; step < 40000; step++)
+  for (long long step = 0; step < 160000; step++)
     for (long long i = 0; i < 256; i++) bodies[i] = advance(bodies[i], 0.25);
   double check = 0.0;
   for (long long i = 0; i < 256; i++) check += dot(bodies[i].position, bodies[i].velocity);
