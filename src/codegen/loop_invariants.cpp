@@ -18,19 +18,16 @@ namespace sop {
 
 namespace {
 
-// What the instructions of one loop define and write.
+// What the instructions of one loop write.
 struct LoopEffects {
-  std::vector<char> definedInLoop;  // by temp
   std::vector<SymbolId> storedLocals;
   bool writesMemory = false;  // a call, a memory copy, a swap, or a store to shared memory
 };
 
 LoopEffects effectsOf(const LoopWork& w, const LoopRange& loop) {
   LoopEffects e;
-  e.definedInLoop.assign(w.fn->tempTypes.size(), 0);
   for (int64_t i = loop.head; i <= loop.end; i++) {
     const IrInstr& in = w.items[i].in;
-    if (in.dest >= 0) e.definedInLoop[in.dest] = 1;
     if (in.op == IrOp::호출 || in.op == IrOp::복사메모리 || in.op == IrOp::교체)
       e.writesMemory = true;
     if (in.op != IrOp::저장) continue;
@@ -89,11 +86,11 @@ bool computesOnly(const LoopWork& w, const LoopEffects& e, const IrInstr& in) {
   }
 }
 
-// Does the address `in` makes fold into the addressing of its one load or store (found by
-// `userOf`)? Then it costs nothing where it is.
-bool foldsIntoAccess(const LoopWork& w, const IrInstr& in, const std::vector<int64_t>& userOf) {
-  if (w.useCount[in.dest] != 1 || userOf[in.dest] < 0) return false;
-  const IrInstr& user = w.items[userOf[in.dest]].in;
+// Does the address `in` makes fold into the addressing of its one load or store (its reader in
+// the loop, in w.reader)? Then it costs nothing where it is.
+bool foldsIntoAccess(const LoopWork& w, const IrInstr& in) {
+  if (w.useCount[in.dest] != 1 || w.reader[in.dest] < 0) return false;
+  const IrInstr& user = w.items[w.reader[in.dest]].in;
   if ((user.op != IrOp::적재 && user.op != IrOp::저장) || user.a != in.dest) return false;
   if (in.op == IrOp::오프셋) return in.imm >= INT32_MIN && in.imm <= INT32_MAX;
   return in.imm == 1 || in.imm == 2 || in.imm == 4 || in.imm == 8;
@@ -102,12 +99,12 @@ bool foldsIntoAccess(const LoopWork& w, const IrInstr& in, const std::vector<int
 // Worth a register across the loop on its own: constants and local addresses fold into their
 // users, a private local's load reads the local in place and an address folds into its one
 // access, so those move only along with a computation that needs them.
-bool worthMoving(const LoopWork& w, const IrInstr& in, const std::vector<int64_t>& userOf) {
+bool worthMoving(const LoopWork& w, const IrInstr& in) {
   switch (in.op) {
     case IrOp::상수:
     case IrOp::지역주소: return false;
     case IrOp::오프셋:
-    case IrOp::원소주소: return !foldsIntoAccess(w, in, userOf);
+    case IrOp::원소주소: return !foldsIntoAccess(w, in);
     case IrOp::적재: {
       SymbolId s = localAddressed(w, in.a);
       return s < 0 || !isPrivate(w, s);
@@ -140,35 +137,36 @@ void moveBeforeHead(LoopWork& w, const LoopRange& loop, const std::vector<char>&
 bool hoistInvariants(LoopWork& w, const LoopRange& loop) {
   if (callsIn(w, loop)) return false;
   LoopEffects e = effectsOf(w, loop);
-  int64_t size = loop.end - loop.head + 1;
-  std::vector<char> invariant(w.fn->tempTypes.size(), 0);
-  std::vector<char> moving(size, 0);
-  std::vector<int64_t> userOf(w.fn->tempTypes.size(), -1);  // a reader in the loop
+  std::vector<char> moving(loop.end - loop.head + 1, 0);
   for (int64_t i = loop.head; i <= loop.end; i++)
-    forEachRead(w.items[i].in, [&](Temp u) { userOf[u] = i; });
+    forEachRead(w.items[i].in, [&](Temp u) { w.reader[u] = i; });
   bool any = false;
   for (int64_t i = loop.head + 1; i <= loop.end; i++) {
     const IrInstr& in = w.items[i].in;
     if (in.dest < 0 || w.defCount[in.dest] != 1 || !computesOnly(w, e, in)) continue;
     bool operandsFixed = true;
     forEachUse(in, [&](Temp u) {
-      if (e.definedInLoop[u] && !invariant[u]) operandsFixed = false;
+      if (definedIn(w, loop, u) && !w.mark[u]) operandsFixed = false;
     });
     if (!operandsFixed) continue;
-    invariant[in.dest] = 1;
-    if (worthMoving(w, in, userOf)) moving[i - loop.head] = any = true;
+    w.mark[in.dest] = 1;  // invariant
+    if (worthMoving(w, in)) moving[i - loop.head] = any = true;
   }
-  if (!any) return false;
   // The operands computed in the loop move along (they are invariant, or their user would not
   // be); later instructions come first, so one backward walk collects every operand.
-  for (int64_t i = loop.end; i > loop.head; i--) {
+  for (int64_t i = loop.end; any && i > loop.head; i--) {
     if (!moving[i - loop.head]) continue;
     forEachUse(w.items[i].in, [&](Temp u) {
-      if (e.definedInLoop[u]) moving[w.defAt[u] - loop.head] = 1;
+      if (definedIn(w, loop, u)) moving[w.defAt[u] - loop.head] = 1;
     });
   }
-  moveBeforeHead(w, loop, moving);
-  return true;
+  for (int64_t i = loop.head; i <= loop.end; i++) {
+    const IrInstr& in = w.items[i].in;
+    if (in.dest >= 0) w.mark[in.dest] = 0;
+    forEachRead(in, [&](Temp u) { w.reader[u] = -1; });
+  }
+  if (any) moveBeforeHead(w, loop, moving);
+  return any;
 }
 
 }  // namespace sop

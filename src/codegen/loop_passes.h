@@ -51,6 +51,10 @@ struct LoopWork {
   std::vector<int32_t> defCount;
   std::vector<int64_t> defAt;
   std::vector<int32_t> useCount;  // reads of each temp in the whole function
+  // By temp, for one loop at a time: set for the temps of the loop and cleared after it, so
+  // that a loop costs its own size rather than the function's number of temps.
+  std::vector<char> mark;
+  std::vector<int64_t> reader;
   // By symbol id, for the function's locals: the local's address is only ever used to load or
   // store the local itself, so no other access can reach its memory. Sized for the program's
   // symbols and kept from function to function (only the current locals' entries are set).
@@ -71,6 +75,9 @@ std::vector<LoopRange> findLoops(const LoopWork& w);
 // would then need a callee-saved register (pushed by every activation, which deep recursion feels)
 // for the saving of an instruction or two next to a call: such loops are left as they are.
 bool callsIn(const LoopWork& w, const LoopRange& loop);
+// Is temp `t` (possibly) written inside the loop? A temp written more than once counts as
+// written everywhere.
+bool definedIn(const LoopWork& w, const LoopRange& loop, Temp t);
 // Recounts the definitions and reads of every temp.
 void countDefinitions(LoopWork& w);
 // Finds the locals whose address never escapes.
@@ -86,8 +93,15 @@ Temp addTemp(LoopWork& w, TypeId type);
 bool eliminateCommonValues(LoopWork& w);
 // Moves invariant computations out of loop `loop`; true when something moved.
 bool hoistInvariants(LoopWork& w, const LoopRange& loop);
-// Replaces products of a counter of loop `loop` by a local that follows them; true when one
-// was replaced.
-bool reduceInductionProducts(LoopWork& w, const LoopRange& loop);
+// Where a reduction put its instructions: `startCount` before the loop's label at `head`,
+// `stepCount` after the counter's store at `storeAt`, and `readCount` in place of the product
+// at `productAt`. moved() is the new index of an instruction that was at x.
+struct LoopShift {
+  int64_t head, startCount, storeAt, stepCount, productAt, readCount;
+  int64_t moved(int64_t x) const;
+};
+// Replaces a product of a counter of loop `loop` by a local that follows it; true when one was
+// replaced, with where the instructions moved in `shift`.
+bool reduceInductionProducts(LoopWork& w, const LoopRange& loop, LoopShift& shift);
 
 }  // namespace sop

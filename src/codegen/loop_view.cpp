@@ -109,21 +109,22 @@ bool hoistEverywhere(LoopWork& w) {
   return changed;
 }
 
-// A reduction adds instructions, so the loops are found again after each one.
+// A reduction adds instructions: the places of the loops after it move by what it added, and
+// the same loop is tried again for another product.
 bool reduceEverywhere(LoopWork& w) {
-  bool changed = false;
-  for (int64_t rewrites = 0; rewrites < kMaxRewrites; rewrites++) {
-    bool reduced = false;
-    for (const LoopRange& loop : findLoops(w))
-      if (reduceInductionProducts(w, loop)) {
-        reduced = true;
-        break;
-      }
-    if (!reduced) break;
-    changed = true;
+  std::vector<LoopRange> loops = findLoops(w);
+  int64_t rewrites = 0;
+  for (size_t k = 0; k < loops.size() && rewrites < kMaxRewrites;) {
+    LoopShift shift{};
+    if (!reduceInductionProducts(w, loops[k], shift)) {
+      k++;
+      continue;
+    }
+    rewrites++;
     countDefinitions(w);
+    for (LoopRange& loop : loops) loop = LoopRange{shift.moved(loop.head), shift.moved(loop.end)};
   }
-  return changed;
+  return rewrites > 0;
 }
 
 // A reduced product or a repeated computation leaves the loads of its operands unread: values
@@ -220,11 +221,19 @@ std::vector<LoopRange> findLoops(const LoopWork& w) {
   return loops;
 }
 
+bool definedIn(const LoopWork& w, const LoopRange& loop, Temp t) {
+  if (t < 0 || w.defCount[t] == 0) return false;
+  if (w.defCount[t] > 1) return true;
+  return w.defAt[t] >= loop.head && w.defAt[t] <= loop.end;
+}
+
 void countDefinitions(LoopWork& w) {
   size_t temps = w.fn->tempTypes.size();
   w.defCount.assign(temps, 0);
   w.defAt.assign(temps, -1);
   w.useCount.assign(temps, 0);
+  if (w.mark.size() < temps) w.mark.resize(temps, 0);
+  if (w.reader.size() < temps) w.reader.resize(temps, -1);
   for (int64_t i = 0; i < static_cast<int64_t>(w.items.size()); i++) {
     forEachRead(w.items[i].in, [&](Temp u) { w.useCount[u]++; });
     Temp d = w.items[i].in.dest;
@@ -276,6 +285,8 @@ Temp addTemp(LoopWork& w, TypeId type) {
   w.defCount.push_back(0);
   w.defAt.push_back(-1);
   w.useCount.push_back(0);
+  w.mark.push_back(0);
+  w.reader.push_back(-1);
   return Temp{static_cast<int64_t>(w.fn->tempTypes.size()) - 1};
 }
 

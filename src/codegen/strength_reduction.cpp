@@ -4,6 +4,7 @@
 // after the store to k. So p equals k * m wherever the product is read, and a multiplication
 // per iteration becomes an addition. Counter and product are 64-bit integers, whose
 // multiplication wraps exactly as the sum of its steps does.
+#include <utility>
 #include <vector>
 
 #include "codegen/codegen.h"
@@ -144,11 +145,10 @@ bool storedInLoop(const LoopWork& w, const LoopRange& loop, SymbolId s) {
   return false;
 }
 
-bool readFactor(const LoopWork& w, const LoopRange& loop, const std::vector<char>& definedInLoop,
-                Temp t, Factor& f) {
+bool readFactor(const LoopWork& w, const LoopRange& loop, Temp t, Factor& f) {
   f = Factor();
   if (!isWord(w.fn->tempTypes[t])) return false;
-  if (!definedInLoop[t]) {
+  if (!definedIn(w, loop, t)) {
     f.temp = t;
     return true;
   }
@@ -162,9 +162,6 @@ bool readFactor(const LoopWork& w, const LoopRange& loop, const std::vector<char
 }
 
 bool findProduct(const LoopWork& w, const LoopRange& loop, Product& p) {
-  std::vector<char> definedInLoop(w.fn->tempTypes.size(), 0);
-  for (int64_t i = loop.head; i <= loop.end; i++)
-    if (w.items[i].in.dest >= 0) definedInLoop[w.items[i].in.dest] = 1;
   for (int64_t i = loop.head + 1; i <= loop.end; i++) {
     const IrInstr& in = w.items[i].in;
     if (in.op != IrOp::이항 || !isName(in.name, "mul") || in.dest < 0) continue;
@@ -174,7 +171,7 @@ bool findProduct(const LoopWork& w, const LoopRange& loop, Product& p) {
       Temp own = side == 0 ? in.a : in.b;
       SymbolId k = loadedLocal(w, loop, own);
       if (k < 0 || !isPrivate(w, k) || !typesEqual(symbolAt(k).type, type)) continue;
-      if (!readFactor(w, loop, definedInLoop, side == 0 ? in.b : in.a, p.factor)) continue;
+      if (!readFactor(w, loop, side == 0 ? in.b : in.a, p.factor)) continue;
       if (p.factor.local == k) continue;
       if (!sameStretch(w, defInLoop(w, loop, own), i, k)) continue;
       if (!readCounter(w, loop, k, p.counter)) continue;
@@ -277,7 +274,7 @@ void emitStep(LoopWork& w, const Product& p, SymbolId product, Temp step,
   storeItem(out, address, binaryItem(w, out, "add", now, step, type, node), type, node);
 }
 
-void rewrite(LoopWork& w, const LoopRange& loop, const Product& p) {
+LoopShift rewrite(LoopWork& w, const LoopRange& loop, const Product& p) {
   SymbolId product = productLocal(w, w.fn->tempTypes[w.items[p.at].in.dest]);
   std::vector<LoopItem> start, step, read;
   Temp stepTemp = emitStart(w, p, product, start);
@@ -291,7 +288,8 @@ void rewrite(LoopWork& w, const LoopRange& loop, const Product& p) {
   load.a = address;
   read.push_back(made(load, mul.node));
   read.back().origin = mul.origin;
-  std::vector<LoopItem> items;
+  static std::vector<LoopItem> items;  // the new list; its storage goes back and forth
+  items.clear();
   items.reserve(w.items.size() + start.size() + step.size() + read.size());
   for (int64_t i = 0; i < static_cast<int64_t>(w.items.size()); i++) {
     if (i == loop.head) items.insert(items.end(), start.begin(), start.end());
@@ -302,16 +300,27 @@ void rewrite(LoopWork& w, const LoopRange& loop, const Product& p) {
     items.push_back(w.items[i]);
     if (i == p.counter.storeAt) items.insert(items.end(), step.begin(), step.end());
   }
-  w.items = std::move(items);
+  std::swap(w.items, items);
+  return LoopShift{loop.head,
+                   static_cast<int64_t>(start.size()),
+                   p.counter.storeAt,
+                   static_cast<int64_t>(step.size()),
+                   p.at,
+                   static_cast<int64_t>(read.size())};
 }
 
 }  // namespace
 
-bool reduceInductionProducts(LoopWork& w, const LoopRange& loop) {
+bool reduceInductionProducts(LoopWork& w, const LoopRange& loop, LoopShift& shift) {
   Product p;
   if (callsIn(w, loop) || !findProduct(w, loop, p)) return false;
-  rewrite(w, loop, p);
+  shift = rewrite(w, loop, p);
   return true;
+}
+
+int64_t LoopShift::moved(int64_t x) const {
+  return x + (x >= head ? startCount : 0) + (x > storeAt ? stepCount : 0) +
+         (x > productAt ? readCount - 1 : 0);
 }
 
 }  // namespace sop
