@@ -357,11 +357,14 @@ void selectElementAddress(const IrInstr& in) {
 void selectNegate(const IrInstr& in) {
   TypeId type = typeOfTemp(in.dest);
   if (isFloat(type)) {
-    // Flip the sign bit of the pattern: bit 31 of a 짧은실수, bit 63 of a 실수.
-    loadTempInto(rax, in.a);
-    movRegImm(rcx, static_cast<int64_t>(uint64_t{1} << (floatWidth(type) - 1)), true);
-    aluRegReg("xor", rax, rcx);
-    finishResult(in.dest, rax);
+    // Flip the sign bit of the pattern (bit 31 of a 짧은실수, bit 63 of a 실수) in xmm, with the
+    // mask from the constant pool in the scratch register xmm1.
+    int w = floatWidth(type);
+    int x = floatDest(in.dest);
+    movsLoadConstant(xmm1, poolConstant(uint64_t{1} << (w - 1)), w);
+    loadFloatInto(x, in.a, w);
+    xorpsRegReg(x, xmm1);
+    storeFloatResult(in.dest, x, w);
     return;
   }
   int d = destReg(in.dest);

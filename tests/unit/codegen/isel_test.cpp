@@ -136,9 +136,12 @@ TEST_F(Isel, FloatNegationFlipsTheSignBit) {
     emitReturn(emitNegate(t, param(0)));
     end();
     std::string code = generate(f);
-    const char* flip = t == kReal ? "movabs rcx, -9223372036854775808\nxor rax, rcx\n"
-                                  : "mov ecx, 2147483648\nxor rax, rcx\n";
-    EXPECT_NE(code.find(flip), std::string::npos) << code;
+    // The mask from the constant pool, the flip in xmm: nothing through a general register.
+    const char* load = t == kReal ? "movsd xmm1, qword ptr [rip" : "movss xmm1, dword ptr [rip";
+    EXPECT_NE(code.find(load), std::string::npos) << code;
+    EXPECT_TRUE(std::regex_search(code, std::regex("xorps xmm[0-9]+, xmm1\n"))) << code;
+    EXPECT_EQ(code.find("movq"), std::string::npos) << code;
+    EXPECT_EQ(code.find("movd"), std::string::npos) << code;
   }
 }
 
