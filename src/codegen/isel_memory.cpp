@@ -99,12 +99,18 @@ void selectStore(const IrInstr& in) {
     accessMemory(cg.addr, MemAccess::StoreFloat, value.tempXmmReg, w);
 }
 
+// Copies of up to kUnrolledCopyLimit bytes read and write through the registers that already
+// hold the two addresses (rcx/rdx only for an address that is spilled or in rax, the data
+// register) in 8-byte pieces and then at most one piece each of 4, 2 and 1 bytes; longer ones
+// loop over 8-byte pieces with the addresses in rcx and rdx.
 void selectCopyMemory(const IrInstr& in) {
   CodegenState& cg = codegenState;
-  loadTempInto(rcx, in.b);  // source
-  loadTempInto(rdx, in.a);  // destination
   int64_t n = in.imm;
+  int src = rcx;
+  int dst = rdx;
   if (n > kUnrolledCopyLimit) {
+    loadTempInto(rcx, in.b);
+    loadTempInto(rdx, in.a);
     cg.copyLoopCounter++;
     const char* loop =
         saveText(formatText(".%s.cp%lld", cg.fn->name, static_cast<long long>(cg.copyLoopCounter)));
@@ -117,15 +123,28 @@ void selectCopyMemory(const IrInstr& in) {
     aluRegImm("sub", r8, 1);
     jccLabel("ne", loop);
     n %= 8;
+  } else {
+    src = loadTemp(in.b, rcx);
+    if (src == rax) {
+      movRegReg(rcx, rax);
+      src = rcx;
+    }
+    dst = loadTemp(in.a, rdx);
+    if (dst == rax) {
+      movRegReg(rdx, rax);
+      dst = rdx;
+    }
   }
   int64_t off = 0;
   for (; off + 8 <= n; off += 8) {
-    loadMem(rax, rcx, off, 64, true);
-    storeMem(rdx, off, rax, 64);
+    loadMem(rax, src, off, 64, true);
+    storeMem(dst, off, rax, 64);
   }
-  for (; off < n; off++) {
-    loadMem(rax, rcx, off, 8, false);
-    storeMem(rdx, off, rax, 8);
+  for (int width = 32; width >= 8; width /= 2) {
+    if (n - off < width / 8) continue;
+    loadMem(rax, src, off, width, false);
+    storeMem(dst, off, rax, width);
+    off += width / 8;
   }
 }
 

@@ -85,25 +85,35 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
     int64_t bytes;
     const char* body;
   };
+  // The destination is in r10 and the source in r11 (their parameters' registers). Unrolled
+  // copies use those registers as they are: 8-byte pieces, then at most one 4-, 2- and 1-byte
+  // piece each.
   const Case cases[] = {
+      {1, "movzx rax, byte ptr [r11]\nmov byte ptr [r10], al\n"},
+      {7,
+       "mov eax, dword ptr [r11]\nmov dword ptr [r10], eax\n"
+       "movzx rax, word ptr [r11 + 4]\nmov word ptr [r10 + 4], ax\n"
+       "movzx rax, byte ptr [r11 + 6]\nmov byte ptr [r10 + 6], al\n"},
       {16,
-       "mov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\n"
-       "mov rax, qword ptr [rcx + 8]\nmov qword ptr [rdx + 8], rax\n"},
+       "mov rax, qword ptr [r11]\nmov qword ptr [r10], rax\n"
+       "mov rax, qword ptr [r11 + 8]\nmov qword ptr [r10 + 8], rax\n"},
       {13,
-       "mov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\n"
-       "movzx rax, byte ptr [rcx + 8]\nmov byte ptr [rdx + 8], al\n"
-       "movzx rax, byte ptr [rcx + 9]\nmov byte ptr [rdx + 9], al\n"
-       "movzx rax, byte ptr [rcx + 10]\nmov byte ptr [rdx + 10], al\n"
-       "movzx rax, byte ptr [rcx + 11]\nmov byte ptr [rdx + 11], al\n"
-       "movzx rax, byte ptr [rcx + 12]\nmov byte ptr [rdx + 12], al\n"},
-      // 17 words in a loop, no tail.
+       "mov rax, qword ptr [r11]\nmov qword ptr [r10], rax\n"
+       "mov eax, dword ptr [r11 + 8]\nmov dword ptr [r10 + 8], eax\n"
+       "movzx rax, byte ptr [r11 + 12]\nmov byte ptr [r10 + 12], al\n"},
+      {22,
+       "mov rax, qword ptr [r11]\nmov qword ptr [r10], rax\n"
+       "mov rax, qword ptr [r11 + 8]\nmov qword ptr [r10 + 8], rax\n"
+       "mov eax, dword ptr [r11 + 16]\nmov dword ptr [r10 + 16], eax\n"
+       "movzx rax, word ptr [r11 + 20]\nmov word ptr [r10 + 20], ax\n"},
+      // 17 words in a loop, no tail; the addresses go to rcx and rdx, which the loop advances.
       {136,
-       "mov r8d, 17\nmov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\nadd rcx, 8\n"
-       "add rdx, 8\nsub r8, 1\njne "},
+       "mov rcx, r11\nmov rdx, r10\nmov r8d, 17\nmov rax, qword ptr [rcx]\n"
+       "mov qword ptr [rdx], rax\nadd rcx, 8\nadd rdx, 8\nsub r8, 1\njne "},
       // 16 words, then 3 bytes after the loop from the advanced pointers.
       {131,
-       "mov r8d, 16\nmov rax, qword ptr [rcx]\nmov qword ptr [rdx], rax\nadd rcx, 8\n"
-       "add rdx, 8\nsub r8, 1\njne "},
+       "mov rcx, r11\nmov rdx, r10\nmov r8d, 16\nmov rax, qword ptr [rcx]\n"
+       "mov qword ptr [rdx], rax\nadd rcx, 8\nadd rdx, 8\nsub r8, 1\njne "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -113,17 +123,20 @@ TEST_F(Isel, CopyMemoryUnrollsUpTo128BytesAndLoopsBeyond) {
     emitCopyMemory(destination, source, c.bytes);
     end();
     std::string code = generate(f);
-    // The source goes to rcx, then the destination to rdx, each from its parameter's register.
-    const std::string moves = "mov rcx, r11\nmov rdx, r10\n";
-    size_t start = code.find(moves);
+    size_t start = code.find(c.body);
     ASSERT_NE(start, std::string::npos) << code;
-    std::string body = code.substr(start + moves.size());
-    EXPECT_EQ(body.substr(0, std::strlen(c.body)), c.body) << code;
+    // Nothing else of the copy before or after its body: the function returns right after it.
+    std::string after = code.substr(start + std::strlen(c.body));
+    if (c.bytes < 128) {
+      EXPECT_EQ(code.find("rcx, r11"), std::string::npos) << code;
+      EXPECT_EQ(after.rfind("mov eax, 0", 0), 0u) << code;
+    }
     if (c.bytes == 136) {
-      EXPECT_EQ(body.find("movzx"), std::string::npos) << code;
+      EXPECT_EQ(code.find("movzx"), std::string::npos) << code;
     }
     if (c.bytes == 131) {
-      EXPECT_NE(body.find("movzx rax, byte ptr [rcx + 2]\nmov byte ptr [rdx + 2], al\nmov eax, 0"),
+      EXPECT_NE(code.find("movzx rax, word ptr [rcx]\nmov word ptr [rdx], ax\n"
+                          "movzx rax, byte ptr [rcx + 2]\nmov byte ptr [rdx + 2], al\nmov eax, 0"),
                 std::string::npos)
           << code;
     }
