@@ -272,7 +272,7 @@ int destReg(Temp t);
 void finishResult(Temp t, int reg);
 void normalizeInt(int reg, TypeId type);
 int64_t truncConst(int64_t v, TypeId type);
-const char* condName(const char* irCompare);
+const char* condName(IrOperation irCompare);
 
 // Memory operands of loads and stores, in codegenState.addr.
 void addressOperand(Temp t, int ra, int rb);
@@ -292,7 +292,7 @@ void selectStore(const IrInstr& in);
 void selectCopyMemory(const IrInstr& in);
 // Is a division or remainder `op` (sdiv, srem, udiv, urem) by the constant `divisor` done
 // without a divide instruction? Never for 0, nor for a 64-bit signed -1 (idiv faults there).
-bool dividesByConstantWell(const char* op, int64_t divisor, TypeId resultType);
+bool dividesByConstantWell(IrOperation op, int64_t divisor, TypeId resultType);
 // Such a division; the result is left in rax, not yet extended by the result type.
 void divideByConstant(const IrInstr& in, int64_t divisor);
 

@@ -17,7 +17,6 @@
 //                                      점프 느린길           (where g would call or fault)
 //                                    느린길: r = 호출 g(x)
 //                                    끝:
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -75,11 +74,6 @@ struct InlineTables {
 
 InlineTables tables;
 
-bool isDivision(const char* op) {
-  return op && (std::strcmp(op, "sdiv") == 0 || std::strcmp(op, "udiv") == 0 ||
-                std::strcmp(op, "srem") == 0 || std::strcmp(op, "urem") == 0);
-}
-
 bool isTerminator(IrOp op) { return op == IrOp::점프 || op == IrOp::분기 || op == IrOp::반환; }
 
 // Per temp of g: the instruction that defines it when it has one definition, else -1.
@@ -129,7 +123,7 @@ InCopy classify(const CalleeFacts& f, const IrInstr& in) {
       if (definedBy(g, f.def, in.a, IrOp::지역주소)) return InCopy::Plain;
       return inCopy(in.a) && !inCopy(in.b) ? InCopy::Writes : InCopy::Stops;
     case IrOp::이항: {
-      if (!isDivision(in.name)) return InCopy::Plain;
+      if (!isIntegerDivision(in.operation)) return InCopy::Plain;
       if (!definedBy(g, f.def, in.b, IrOp::상수)) return InCopy::Stops;
       int64_t divisor = g.instrs[f.def[in.b]].imm;
       return divisor == 0 || divisor == -1 ? InCopy::Stops : InCopy::Plain;

@@ -108,7 +108,7 @@ int64_t repeatableTest(int64_t head) {
       case IrOp::지역주소:
       case IrOp::비교:
         if (in.dest < 0 || isCandidate(in.dest)) return -1;
-        if (in.op == IrOp::비교 && in.name && in.name[0] == 'f') return -1;
+        if (in.op == IrOp::비교 && isFloatOperation(in.operation)) return -1;
         break;
       default: return -1;
     }

@@ -1,7 +1,6 @@
 // Selection of 이항 (two-operand arithmetic) and 비교 (comparisons, fused with the branch
 // that follows when the flags can be handed over).
 #include <climits>
-#include <cstring>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
@@ -10,19 +9,13 @@ namespace sop {
 
 namespace {
 
-bool is(const char* name, const char* word) { return name && std::strcmp(name, word) == 0; }
-bool isFloatOp(const char* name) { return name && name[0] == 'f'; }
+using enum IrOperation;
 
 // The encoder's name of a shift: "shl", "shr" (logical) or "sar" (arithmetic).
-const char* shiftName(const char* op) {
-  if (is(op, "lshr")) return "shr";
-  if (is(op, "ashr")) return "sar";
+const char* shiftName(IrOperation op) {
+  if (op == Lshr) return "shr";
+  if (op == Ashr) return "sar";
   return "shl";
-}
-
-bool isShift(const char* op) { return is(op, "shl") || is(op, "lshr") || is(op, "ashr"); }
-bool isDivision(const char* op) {
-  return is(op, "sdiv") || is(op, "srem") || is(op, "udiv") || is(op, "urem");
 }
 
 void selectFloatBinary(const IrInstr& in) {
@@ -31,7 +24,7 @@ void selectFloatBinary(const IrInstr& in) {
   int y = floatOperand(in.b, xmm1, w);
   if (x == y) x = xmm0;
   loadFloatInto(x, in.a, w);
-  sseArith(in.name + 1, x, y, w);
+  sseArith(irOperationName(in.operation) + 1, x, y, w);  // fadd: "add"
   storeFloatResult(in.dest, x, w);
 }
 
@@ -40,24 +33,24 @@ void binaryWithImmediate(const IrInstr& in, int d) {
   // Three-address forms when a is in another register already: no copy first.
   int ra = tempReg(in.a);
   if (ra >= 0 && ra != d) {
-    if (is(in.name, "add")) return leaMem(d, ra, k);
-    if (is(in.name, "sub") && k != INT32_MIN) return leaMem(d, ra, -k);
-    if (is(in.name, "mul")) return imulRegImm(d, ra, k);
+    if (in.operation == Add) return leaMem(d, ra, k);
+    if (in.operation == Sub && k != INT32_MIN) return leaMem(d, ra, -k);
+    if (in.operation == Mul) return imulRegImm(d, ra, k);
   }
   loadTempInto(d, in.a);
-  if (is(in.name, "mul"))
+  if (in.operation == Mul)
     imulRegImm(d, d, k);
-  else if (isShift(in.name))
-    shiftImm(shiftName(in.name), d, k);
+  else if (isIntegerShift(in.operation))
+    shiftImm(shiftName(in.operation), d, k);
   else
-    aluRegImm(in.name, d, k);
+    aluRegImm(irOperationName(in.operation), d, k);
 }
 
 // add, sub, and, or, xor, mul with b in a register; returns where the result is.
 int binaryWithRegister(const IrInstr& in, int d) {
   int g = loadTemp(in.b, rcx);
   int ra = tempReg(in.a);
-  if (is(in.name, "add") && ra >= 0 && ra != d && g != d) {
+  if (in.operation == Add && ra >= 0 && ra != d && g != d) {
     leaMemSib(d, ra, g, 1, 0);
     return d;
   }
@@ -68,10 +61,10 @@ int binaryWithRegister(const IrInstr& in, int d) {
     g = rcx;
   }
   loadTempInto(d, in.a);
-  if (is(in.name, "mul"))
+  if (in.operation == Mul)
     imulRegReg(d, g);
   else
-    aluRegReg(in.name, d, g);
+    aluRegReg(irOperationName(in.operation), d, g);
   return d;
 }
 
@@ -79,7 +72,7 @@ void shiftByRegister(const IrInstr& in, int d) {
   int g = loadTemp(in.b, rcx);
   if (g != rcx) movRegReg(rcx, g);
   loadTempInto(d, in.a);
-  shiftCl(shiftName(in.name), d);
+  shiftCl(shiftName(in.operation), d);
 }
 
 // The dividend goes in rax (rdx:rax for the signed forms); the result is rax or rdx.
@@ -90,7 +83,7 @@ void divide(const IrInstr& in) {
     g = rcx;
   }
   loadTempInto(rax, in.a);
-  bool isSigned = in.name[0] == 's';
+  bool isSigned = in.operation == Sdiv || in.operation == Srem;
   if (isSigned) {
     cqo();
     idivReg(g);
@@ -98,7 +91,7 @@ void divide(const IrInstr& in) {
     aluRegReg("xor", rdx, rdx);
     divReg(g);
   }
-  if (is(in.name, "srem") || is(in.name, "urem")) movRegReg(rax, rdx);
+  if (in.operation == Srem || in.operation == Urem) movRegReg(rax, rdx);
 }
 
 // Does the 분기 right after the compare read its flags (no 0/1 value made)?
@@ -115,24 +108,24 @@ void selectFloatCompare(const IrInstr& in) {
   // ucomis sets ZF, PF and CF all to 1 for an unordered pair, so each test below is false
   // for a NaN operand except fne.
   if (feedsBranch(in)) {
-    bool swapped = is(in.name, "flt") || is(in.name, "fle");
+    bool swapped = in.operation == Flt || in.operation == Fle;
     if (swapped)
       ucomis(y, x, w);
     else
       ucomis(x, y, w);
     const char* cc = "feq";
-    if (is(in.name, "fne"))
+    if (in.operation == Fne)
       cc = "fne";
-    else if (is(in.name, "flt") || is(in.name, "fgt"))
+    else if (in.operation == Flt || in.operation == Fgt)
       cc = "a";
-    else if (is(in.name, "fle") || is(in.name, "fge"))
+    else if (in.operation == Fle || in.operation == Fge)
       cc = "ae";
     codegenState.pendingCc = cc;
     codegenState.pendingCcTemp = in.dest;
     return;
   }
-  if (is(in.name, "feq") || is(in.name, "fne")) {
-    bool eq = is(in.name, "feq");
+  if (in.operation == Feq || in.operation == Fne) {
+    bool eq = in.operation == Feq;
     ucomis(x, y, w);
     setcc(eq ? "e" : "ne", rax);
     setcc(eq ? "np" : "p", rcx);
@@ -140,8 +133,8 @@ void selectFloatCompare(const IrInstr& in) {
     zeroExtendReg(rcx, rcx, 8);
     aluRegReg(eq ? "and" : "or", rax, rcx);
   } else {
-    bool swapped = is(in.name, "flt") || is(in.name, "fle");
-    bool orEqual = is(in.name, "fle") || is(in.name, "fge");
+    bool swapped = in.operation == Flt || in.operation == Fle;
+    bool orEqual = in.operation == Fle || in.operation == Fge;
     if (swapped)
       ucomis(y, x, w);
     else
@@ -159,16 +152,16 @@ void selectFloatCompare(const IrInstr& in) {
 }  // namespace
 
 void selectBinary(const IrInstr& in) {
-  if (isFloatOp(in.name)) return selectFloatBinary(in);
+  if (isFloatOperation(in.operation)) return selectFloatBinary(in);
   int d = destReg(in.dest);
-  if (isDivision(in.name) && tempFacts(in.b).immFolded) {
+  if (isIntegerDivision(in.operation) && tempFacts(in.b).immFolded) {
     divideByConstant(in, tempFacts(in.b).immValue);
     d = rax;
   } else if (tempFacts(in.b).immFolded)
     binaryWithImmediate(in, d);
-  else if (isShift(in.name))
+  else if (isIntegerShift(in.operation))
     shiftByRegister(in, d);
-  else if (isDivision(in.name)) {
+  else if (isIntegerDivision(in.operation)) {
     divide(in);
     d = rax;
   } else
@@ -179,7 +172,7 @@ void selectBinary(const IrInstr& in) {
 
 void selectCompare(const IrInstr& in) {
   codegenState.flagsTemp = kNoTemp;
-  if (isFloatOp(in.name)) return selectFloatCompare(in);
+  if (isFloatOperation(in.operation)) return selectFloatCompare(in);
   const TempFacts& b = tempFacts(in.b);
   if (b.immFolded) {
     aluRegImm("cmp", loadTemp(in.a, rax), b.immValue);
@@ -187,7 +180,7 @@ void selectCompare(const IrInstr& in) {
     RegPair p = loadTwo(in.a, in.b, rax, rcx);
     aluRegReg("cmp", p.first, p.second);
   }
-  const char* c = condName(in.name);
+  const char* c = condName(in.operation);
   if (feedsBranch(in)) {
     // The branch right after reads the flags: no 0/1 value is made.
     codegenState.pendingCc = c;

@@ -1,7 +1,6 @@
 // Selection of 변환: integer widening and narrowing, integer to float (with the halving
 // path for unsigned values of 2^63 and above), float to integer, and between the two float
 // widths.
-#include <cstring>
 #include <string>
 
 #include "codegen/codegen.h"
@@ -12,8 +11,6 @@
 namespace sop {
 
 namespace {
-
-bool is(const char* name, const char* word) { return name && std::strcmp(name, word) == 0; }
 
 void selectIntegerResize(const IrInstr& in) {
   TypeId to = typeOfTemp(in.dest);
@@ -89,12 +86,13 @@ void selectFloatResize(const IrInstr& in, bool widen) {
 }  // namespace
 
 void selectConvert(const IrInstr& in) {
-  const char* n = in.name;
-  if (is(n, "sext") || is(n, "zext") || is(n, "trunc")) return selectIntegerResize(in);
-  if (is(n, "sitofp")) return selectIntToFloat(in, false);
-  if (is(n, "uitofp")) return selectIntToFloat(in, true);
-  if (is(n, "fptosi")) return selectFloatToInt(in);
-  if (is(n, "fpext")) return selectFloatResize(in, true);
+  using enum IrOperation;
+  IrOperation n = in.operation;
+  if (n == Sext || n == Zext || n == Trunc) return selectIntegerResize(in);
+  if (n == Sitofp) return selectIntToFloat(in, false);
+  if (n == Uitofp) return selectIntToFloat(in, true);
+  if (n == Fptosi) return selectFloatToInt(in);
+  if (n == Fpext) return selectFloatResize(in, true);
   selectFloatResize(in, false);  // fptrunc
 }
 

@@ -189,9 +189,9 @@ void unsignedByConstant(int xr, u64 d, bool remainder) {
 
 }  // namespace
 
-bool dividesByConstantWell(const char* op, int64_t divisor, TypeId resultType) {
+bool dividesByConstantWell(IrOperation op, int64_t divisor, TypeId resultType) {
   if (divisor == 0) return false;
-  bool isSigned = op[0] == 's';
+  bool isSigned = op == IrOperation::Sdiv || op == IrOperation::Srem;
   bool wide = resultType < 0 || !isInteger(resultType) || typeBits(resultType) >= 64;
   // INT64_MIN / -1 and INT64_MIN % -1 fault in idiv; that stays as it was.
   return !(isSigned && wide && divisor == -1);
@@ -204,8 +204,8 @@ void divideByConstant(const IrInstr& in, int64_t divisor) {
     movRegReg(rcx, xr);
     xr = rcx;
   }
-  bool remainder = in.name[1] == 'r';  // srem, urem
-  if (in.name[0] == 's')
+  bool remainder = in.operation == IrOperation::Srem || in.operation == IrOperation::Urem;
+  if (in.operation == IrOperation::Sdiv || in.operation == IrOperation::Srem)
     signedByConstant(xr, divisor, remainder);
   else
     unsignedByConstant(xr, static_cast<u64>(divisor), remainder);

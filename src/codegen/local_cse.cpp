@@ -28,6 +28,7 @@ namespace {
 
 struct ValueKey {
   IrOp op;
+  IrOperation operation;
   const char* name;
   int64_t imm;
   int32_t type;
@@ -37,16 +38,17 @@ struct ValueKey {
   int64_t epoch;  // loads from shared memory: the memory's state
   bool operator==(const ValueKey& o) const {
     bool sameName = name == o.name || (name && o.name && std::strcmp(name, o.name) == 0);
-    return op == o.op && sameName && imm == o.imm && type == o.type && resultType == o.resultType &&
-           a == o.a && b == o.b && epoch == o.epoch;
+    return op == o.op && operation == o.operation && sameName && imm == o.imm && type == o.type &&
+           resultType == o.resultType && a == o.a && b == o.b && epoch == o.epoch;
   }
 };
 
 struct ValueKeyHash {
   size_t operator()(const ValueKey& k) const {
     size_t h = std::hash<std::string_view>()(k.name ? std::string_view(k.name) : "");
-    for (int64_t v : {static_cast<int64_t>(k.op), k.imm, static_cast<int64_t>(k.type),
-                      static_cast<int64_t>(k.resultType), k.a, k.b, k.epoch})
+    for (int64_t v :
+         {static_cast<int64_t>(k.op), static_cast<int64_t>(k.operation), k.imm,
+          static_cast<int64_t>(k.type), static_cast<int64_t>(k.resultType), k.a, k.b, k.epoch})
       h = h * 1000003u ^ std::hash<int64_t>()(v);
     return h;
   }
@@ -219,6 +221,7 @@ class Numbering {
     if (foldsIntoAccess(in)) return false;
     const IrOpInfo& info = irOpInfo(in.op);
     ValueKey key{in.op,
+                 in.operation,
                  in.name,
                  in.op == IrOp::문자열 || in.op == IrOp::실수상수 || in.op == IrOp::전역주소 ||
                          in.op == IrOp::함수주소 || in.op == IrOp::오프셋 || in.op == IrOp::원소주소

@@ -44,10 +44,6 @@ bool stores(const LoopEffects& e, SymbolId s) {
   return false;
 }
 
-bool isDivision(const char* name) {
-  return name && (name[0] == 's' || name[0] == 'u') && (name[1] == 'd' || name[1] == 'r');
-}
-
 // A division or remainder cannot fault when its divisor is a constant other than 0 and -1.
 bool divisionIsSafe(const LoopWork& w, const IrInstr& in) {
   Temp b = in.b;
@@ -80,7 +76,7 @@ bool computesOnly(const LoopWork& w, const LoopEffects& e, const IrInstr& in) {
     case IrOp::비트반전:
     case IrOp::논리부정:
     case IrOp::변환: return true;
-    case IrOp::이항: return !isDivision(in.name) || divisionIsSafe(w, in);
+    case IrOp::이항: return !isIntegerDivision(in.operation) || divisionIsSafe(w, in);
     case IrOp::적재: return loadIsInvariant(w, e, in);
     default: return false;
   }

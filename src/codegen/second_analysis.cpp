@@ -1,7 +1,6 @@
 // The second pass: values handed from one instruction to the next in rax alone, address
 // computations that fold into a load's or store's addressing mode, and the locals that may
 // live in a register.
-#include <cstring>
 #include <initializer_list>
 
 #include "codegen/codegen.h"
@@ -10,20 +9,10 @@ namespace sop {
 
 namespace {
 
-bool startsWithF(const char* name) { return name && name[0] == 'f'; }
+using enum IrOperation;
 
-bool nameIsOneOf(const char* name, std::initializer_list<const char*> names) {
-  if (!name) return false;
-  for (const char* n : names)
-    if (std::strcmp(name, n) == 0) return true;
-  return false;
-}
-
-bool isExtendOrIntToFloat(const char* name) {
-  if (!name) return false;
-  for (const char* n : {"sext", "zext", "trunc", "sitofp", "uitofp"})
-    if (std::strcmp(name, n) == 0) return true;
-  return false;
+bool isExtendOrIntToFloat(IrOperation op) {
+  return isOneOf(op, {Sext, Zext, Trunc, Sitofp, Uitofp});
 }
 
 // The operand that instruction selection reads first, straight from rax, or -1.
@@ -38,8 +27,8 @@ Temp accumulatorOperand(const IrInstr& in) {
     case IrOp::적재: return in.a >= 0 && tempFacts(in.a).foldedLocal < 0 ? in.a : kNoTemp;
     case IrOp::저장: return in.b >= 0 && !tempFacts(in.b).immFolded ? in.b : kNoTemp;
     case IrOp::이항:
-    case IrOp::비교: return startsWithF(in.name) ? kNoTemp : in.a;
-    case IrOp::변환: return isExtendOrIntToFloat(in.name) ? in.a : kNoTemp;
+    case IrOp::비교: return isFloatOperation(in.operation) ? kNoTemp : in.a;
+    case IrOp::변환: return isExtendOrIntToFloat(in.operation) ? in.a : kNoTemp;
     case IrOp::반환:
       if (in.a < 0 || isFloat(typeOfTemp(in.a)) || tempFacts(in.a).immFolded) return kNoTemp;
       return in.a;
@@ -79,7 +68,7 @@ bool writesResultLast(const IrInstr& in) {
     case IrOp::오프셋: return fitsImm32(in.imm);
     case IrOp::이항:
       return in.b >= 0 && tempFacts(in.b).immFolded &&
-             nameIsOneOf(in.name, {"add", "sub", "and", "or", "xor", "mul", "shl", "lshr", "ashr"});
+             isOneOf(in.operation, {Add, Sub, And, Or, Xor, Mul, Shl, Lshr, Ashr});
     default: return false;
   }
 }

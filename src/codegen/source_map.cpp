@@ -2,8 +2,6 @@
 // code usually shares one line and column for many instructions.
 #include "codegen/source_map.h"
 
-#include <cstring>
-
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
 #include "parser/node.h"
@@ -38,9 +36,7 @@ bool canStopAt(const IrInstr& in) {
     case IrOp::복사메모리:
     case IrOp::호출:
     case IrOp::가변인자: return true;
-    case IrOp::이항:
-      return in.name && (std::strcmp(in.name, "sdiv") == 0 || std::strcmp(in.name, "udiv") == 0 ||
-                         std::strcmp(in.name, "srem") == 0 || std::strcmp(in.name, "urem") == 0);
+    case IrOp::이항: return isIntegerDivision(in.operation);
     default: return false;
   }
 }

@@ -46,10 +46,6 @@ SymbolId productLocal(LoopWork& w, TypeId type) {
 
 bool isWord(TypeId t) { return t >= 0 && isInteger(t) && typeBits(t) == 64; }
 
-bool isName(const char* name, const char* word) {
-  return name && name[0] == word[0] && name[1] == word[1] && name[2] == word[2] && !name[3];
-}
-
 // No label, jump, branch or return between items `from` and `to`, nor a store to `s`.
 bool sameStretch(const LoopWork& w, int64_t from, int64_t to, SymbolId s) {
   for (int64_t i = from + 1; i < to; i++) {
@@ -104,8 +100,8 @@ bool readCounter(const LoopWork& w, const LoopRange& loop, SymbolId k, Counter& 
   int64_t valueAt = defInLoop(w, loop, store.b);
   if (valueAt < 0) return false;
   const IrInstr& value = w.items[valueAt].in;
-  bool add = value.op == IrOp::이항 && isName(value.name, "add");
-  bool sub = value.op == IrOp::이항 && isName(value.name, "sub");
+  bool add = value.op == IrOp::이항 && value.operation == IrOperation::Add;
+  bool sub = value.op == IrOp::이항 && value.operation == IrOperation::Sub;
   if (!add && !sub) return false;
   for (int side = 0; side < (add ? 2 : 1); side++) {
     Temp own = side == 0 ? value.a : value.b;
@@ -164,7 +160,7 @@ bool readFactor(const LoopWork& w, const LoopRange& loop, Temp t, Factor& f) {
 bool findProduct(const LoopWork& w, const LoopRange& loop, Product& p) {
   for (int64_t i = loop.head + 1; i <= loop.end; i++) {
     const IrInstr& in = w.items[i].in;
-    if (in.op != IrOp::이항 || !isName(in.name, "mul") || in.dest < 0) continue;
+    if (in.op != IrOp::이항 || in.operation != IrOperation::Mul || in.dest < 0) continue;
     TypeId type = w.fn->tempTypes[in.dest];
     if (!isWord(type)) continue;
     for (int side = 0; side < 2; side++) {
@@ -208,10 +204,10 @@ Temp addressItem(LoopWork& w, std::vector<LoopItem>& out, SymbolId s, TypeId ref
   return emitItem(w, out, in, ref, node);
 }
 
-Temp binaryItem(LoopWork& w, std::vector<LoopItem>& out, const char* op, Temp a, Temp b,
+Temp binaryItem(LoopWork& w, std::vector<LoopItem>& out, IrOperation op, Temp a, Temp b,
                 TypeId type, NodeId node) {
   IrInstr in{IrOp::이항};
-  in.name = op;
+  in.operation = op;
   in.a = a;
   in.b = b;
   return emitItem(w, out, in, type, node);
@@ -249,11 +245,11 @@ Temp emitStart(LoopWork& w, const Product& p, SymbolId product, std::vector<Loop
   TypeId ref = w.fn->tempTypes[p.counter.address];
   Temp factor = factorItem(w, p.factor, type, out, node);
   Temp k = loadItem(w, out, addressItem(w, out, p.counter.local, ref, node), type, node);
-  Temp start = binaryItem(w, out, mul.name, k, factor, type, node);
+  Temp start = binaryItem(w, out, mul.operation, k, factor, type, node);
   storeItem(out, addressItem(w, out, product, ref, node), start, type, node);
   if (p.factor.constant || p.counter.step == 1) return kNoTemp;
   Temp c = constantItem(w, out, type, p.counter.step, node);
-  return binaryItem(w, out, mul.name, factor, c, type, node);
+  return binaryItem(w, out, mul.operation, factor, c, type, node);
 }
 
 // p += step, right after the counter's store.
@@ -271,7 +267,7 @@ void emitStep(LoopWork& w, const Product& p, SymbolId product, Temp step,
   } else if (step < 0) {
     step = factorItem(w, p.factor, type, out, node);
   }
-  storeItem(out, address, binaryItem(w, out, "add", now, step, type, node), type, node);
+  storeItem(out, address, binaryItem(w, out, IrOperation::Add, now, step, type, node), type, node);
 }
 
 LoopShift rewrite(LoopWork& w, const LoopRange& loop, const Product& p) {

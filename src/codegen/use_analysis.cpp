@@ -2,7 +2,6 @@
 // constants into their one user as immediates and of local addresses into the loads and
 // stores that use them. A folded value emits no code of its own.
 #include <climits>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -12,12 +11,7 @@ namespace sop {
 
 namespace {
 
-bool nameIsOneOf(const char* name, std::initializer_list<const char*> names) {
-  if (!name) return false;
-  for (const char* n : names)
-    if (std::strcmp(name, n) == 0) return true;
-  return false;
-}
+using enum IrOperation;
 
 void countUses(const IrFunction& fn) {
   for (int64_t i = 0; i < static_cast<int64_t>(fn.instrs.size()); i++) {
@@ -37,13 +31,14 @@ bool foldsInto(const IrInstr& r, Temp t, int64_t v) {
   switch (r.op) {
     case IrOp::이항:
       if (r.b != t || r.a == t) return false;
-      if (nameIsOneOf(r.name, {"add", "sub", "and", "or", "xor", "mul"})) return fitsImm32(v);
+      if (isOneOf(r.operation, {Add, Sub, And, Or, Xor, Mul})) return fitsImm32(v);
       // A shift count is an 8-bit immediate that the processor masks to 6 bits.
-      if (nameIsOneOf(r.name, {"shl", "lshr", "ashr"})) return v >= 0 && v < 64;
-      if (nameIsOneOf(r.name, {"sdiv", "srem", "udiv", "urem"}))
-        return r.dest >= 0 && dividesByConstantWell(r.name, v, codegenState.fn->tempTypes[r.dest]);
+      if (isIntegerShift(r.operation)) return v >= 0 && v < 64;
+      if (isIntegerDivision(r.operation))
+        return r.dest >= 0 &&
+               dividesByConstantWell(r.operation, v, codegenState.fn->tempTypes[r.dest]);
       return false;
-    case IrOp::비교: return r.b == t && r.a != t && r.name && r.name[0] != 'f' && fitsImm32(v);
+    case IrOp::비교: return r.b == t && r.a != t && !isFloatOperation(r.operation) && fitsImm32(v);
     case IrOp::원소주소: {
       if (r.b != t || r.a == t) return false;
       // The scaled index becomes a displacement; it must not overflow on the way.

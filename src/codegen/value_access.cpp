@@ -1,6 +1,5 @@
 // Where a value lives and how instruction selection reaches it: an allocated register, rax
 // (the value the previous instruction left there), an xmm register or the temp's spill slot.
-#include <cstring>
 
 #include "codegen/codegen.h"
 #include "codegen/encoder.h"
@@ -173,18 +172,19 @@ int64_t truncConst(int64_t v, TypeId type) {
   return static_cast<int64_t>(low);
 }
 
-const char* condName(const char* irCompare) {
-  static constexpr struct {
-    const char* ir;
-    const char* cc;
-  } kConditions[] = {
-      {"eq", "e"},  {"ne", "ne"}, {"lt", "l"},   {"le", "le"}, {"gt", "g"},
-      {"ge", "ge"}, {"ult", "b"}, {"ule", "be"}, {"ugt", "a"},
-  };
-  if (irCompare)
-    for (const auto& row : kConditions)
-      if (std::strcmp(row.ir, irCompare) == 0) return row.cc;
-  return "ae";  // uge
+const char* condName(IrOperation irCompare) {
+  switch (irCompare) {
+    case IrOperation::Eq: return "e";
+    case IrOperation::Ne: return "ne";
+    case IrOperation::Lt: return "l";
+    case IrOperation::Le: return "le";
+    case IrOperation::Gt: return "g";
+    case IrOperation::Ge: return "ge";
+    case IrOperation::Ult: return "b";
+    case IrOperation::Ule: return "be";
+    case IrOperation::Ugt: return "a";
+    default: return "ae";  // uge
+  }
 }
 
 // ---- Memory operands ----

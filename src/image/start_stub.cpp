@@ -64,9 +64,9 @@ std::vector<Temp> commandLineArguments(const Symbol& entry, SymbolId argcLocal) 
   Temp argcAddr = emitLocalAddress(referenceTo(kMidInteger), argcLocal);
   Temp argvW = newTemp(kVoidRef);
   emitCall(argvW, kSplitCommandLine, kNoTemp, false, kNoType, {cmdLine, argcAddr});
-  Temp argc = emitConvert(kInteger, "sext", emitLoad(kMidInteger, argcAddr));
-  Temp count = emitBinary(kInteger, "add", argc, emitConst(kInteger, 1));
-  Temp bytes = emitBinary(kInteger, "mul", count, emitConst(kInteger, 8));
+  Temp argc = emitConvert(kInteger, IrOperation::Sext, emitLoad(kMidInteger, argcAddr));
+  Temp count = emitBinary(kInteger, IrOperation::Add, argc, emitConst(kInteger, 1));
+  Temp bytes = emitBinary(kInteger, IrOperation::Mul, count, emitConst(kInteger, 8));
   Temp heap = externalCall(kVoidRef, "GetProcessHeap", {});
   Temp argv = externalCall(kVoidRef, "HeapAlloc", {heap, u32(0), bytes});
   Temp i = emitConst(kInteger, 0);
@@ -75,17 +75,17 @@ std::vector<Temp> commandLineArguments(const Symbol& entry, SymbolId argcLocal) 
   const char* body = newLabel("몸");
   const char* end = newLabel("끝");
   emitLabel(loop);
-  emitBranch(emitCompare("lt", i, argc, kInteger), body, end);
+  emitBranch(emitCompare(IrOperation::Lt, i, argc, kInteger), body, end);
 
   emitLabel(body);
   Temp w = emitLoad(kVoidRef, emitElementAddress(voidRefRef, argvW, i, 8));
   Temp null = emitConst(kVoidRef, 0);
   Temp len = wideToUtf8(w, null, kNoTemp, null);
-  Temp len64 = emitConvert(kInteger, "sext", len);
+  Temp len64 = emitConvert(kInteger, IrOperation::Sext, len);
   Temp buf = externalCall(kVoidRef, "HeapAlloc", {heap, u32(0), len64});
   wideToUtf8(w, buf, len, null);
   emitStore(emitElementAddress(voidRefRef, argv, i, 8), buf, kVoidRef);
-  Temp next = emitBinary(kInteger, "add", i, emitConst(kInteger, 1));
+  Temp next = emitBinary(kInteger, IrOperation::Add, i, emitConst(kInteger, 1));
   emitCopy(i, next);  // the loop counter temp is written again
   emitJump(loop);
 
@@ -94,7 +94,7 @@ std::vector<Temp> commandLineArguments(const Symbol& entry, SymbolId argcLocal) 
   emitStore(last, emitConst(kVoidRef, 0), kVoidRef);
 
   TypeId first = paramTypeOf(entry.type, 0);
-  if (typeBits(first) != 64) argc = emitConvert(first, "trunc", argc);
+  if (typeBits(first) != 64) argc = emitConvert(first, IrOperation::Trunc, argc);
   return {argc, argv};
 }
 
@@ -107,7 +107,8 @@ Temp callEntry(const Symbol& entry, const std::vector<Temp>& args) {
   }
   Temp r = newTemp(returnType);
   emitCall(r, entry.name, kNoTemp, false, kNoType, args);
-  return emitConvert(kUnsignedMid, typeBits(returnType) > 32 ? "trunc" : "zext", r);
+  return emitConvert(kUnsignedMid,
+                     typeBits(returnType) > 32 ? IrOperation::Trunc : IrOperation::Zext, r);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // on two paths). The lowering builds the module once; the code generator and the dump read it.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,10 +30,10 @@ enum class IrRead : uint8_t { None, Temp, OptionalTemp };
 
 // The opcode table. X(member, value, result, reads a, reads b, operand text of the dump).
 // The member is the dump word (a 라벨 prints the label itself). The operand text follows the
-// word, its leading space included; its fields: %a %b temps, {imm} {name} {name2} {type}, and
-// the per-op forms {const} (signed or unsigned by the result type), {fbits} (hex pattern by
-// the result width), {callee} (name or temp a), {args} (argument temps) and {ret} (" %a" when
-// a is set, else nothing).
+// word, its leading space included; its fields: %a %b temps, {imm} {name} {name2} {type}
+// {operation}, and the per-op forms {const} (signed or unsigned by the result type), {fbits}
+// (hex pattern by the result width), {callee} (name or temp a), {args} (argument temps) and
+// {ret} (" %a" when a is set, else nothing).
 // clang-format off
 #define SOP_IR_OPS(X)                                                       \
   X(상수, 1, Always, None, None, " {const}")                               \
@@ -46,12 +47,12 @@ enum class IrRead : uint8_t { None, Temp, OptionalTemp };
   X(저장, 9, None, Temp, Temp, " %a <- %b : {type}")                       \
   X(오프셋, 10, Always, Temp, None, " %a + {imm}")                         \
   X(원소주소, 11, Always, Temp, Temp, " %a + %b * {imm}")                  \
-  X(이항, 12, Always, Temp, Temp, " {name} %a %b")                         \
-  X(비교, 13, Always, Temp, Temp, " {name} %a %b : {type}")                \
+  X(이항, 12, Always, Temp, Temp, " {operation} %a %b")                    \
+  X(비교, 13, Always, Temp, Temp, " {operation} %a %b : {type}")           \
   X(부호반전, 14, Always, Temp, None, " %a")                               \
   X(비트반전, 15, Always, Temp, None, " %a")                               \
   X(논리부정, 16, Always, Temp, None, " %a : {type}")                      \
-  X(변환, 17, Always, Temp, None, " {name} %a")                            \
+  X(변환, 17, Always, Temp, None, " {operation} %a")                       \
   X(호출, 18, Optional, OptionalTemp, None, " {callee}({args})")           \
   X(라벨, 19, None, None, None, "")                                        \
   X(점프, 20, None, None, None, " {name}")                                 \
@@ -80,9 +81,57 @@ constexpr int64_t kIrOpCount = 25;
 // Facts of one opcode; `op` must be a member of IrOp.
 const IrOpInfo& irOpInfo(IrOp op);
 
-// One instruction, 48 bytes: the opcode and the two flags in one byte each, temps, the type
-// and the argument run in 32 bits (a function has fewer than 2^31 temps and the program fewer
-// than 2^31 arguments), the constant and the names in 64. 분기 is the one instruction with a
+// The operation of a 이항, 비교 or 변환: X(member, dump word). The lowering picks it by the
+// operand types (signed, unsigned or float forms); the dump prints the word. The float forms
+// of the bitwise operators and shifts are listed so that every operator has a row, though the
+// checker lets none of them through.
+// clang-format off
+#define SOP_IR_OPERATIONS(X)                                                \
+  X(Add, "add") X(Sub, "sub") X(Mul, "mul")                                 \
+  X(Sdiv, "sdiv") X(Udiv, "udiv") X(Srem, "srem") X(Urem, "urem")           \
+  X(And, "and") X(Or, "or") X(Xor, "xor")                                   \
+  X(Shl, "shl") X(Lshr, "lshr") X(Ashr, "ashr")                             \
+  X(Fadd, "fadd") X(Fsub, "fsub") X(Fmul, "fmul") X(Fdiv, "fdiv")           \
+  X(Frem, "frem") X(Fand, "fand") X(For, "for") X(Fxor, "fxor")             \
+  X(Fshl, "fshl") X(Fshr, "fshr")                                           \
+  X(Eq, "eq") X(Ne, "ne") X(Lt, "lt") X(Gt, "gt") X(Le, "le") X(Ge, "ge")   \
+  X(Ult, "ult") X(Ugt, "ugt") X(Ule, "ule") X(Uge, "uge")                   \
+  X(Feq, "feq") X(Fne, "fne") X(Flt, "flt") X(Fgt, "fgt") X(Fle, "fle")     \
+  X(Fge, "fge")                                                             \
+  X(Sext, "sext") X(Zext, "zext") X(Trunc, "trunc")                         \
+  X(Sitofp, "sitofp") X(Uitofp, "uitofp") X(Fptosi, "fptosi")               \
+  X(Fpext, "fpext") X(Fptrunc, "fptrunc")
+// clang-format on
+
+enum class IrOperation : uint8_t {
+  None,  // not a 이항, 비교 or 변환
+#define SOP_IR_OPERATION_ENUM(member, word) member,
+  SOP_IR_OPERATIONS(SOP_IR_OPERATION_ENUM)
+#undef SOP_IR_OPERATION_ENUM
+};
+
+#define SOP_IR_OPERATION_COUNT(member, word) +1
+constexpr int64_t kIrOperationCount = 0 SOP_IR_OPERATIONS(SOP_IR_OPERATION_COUNT);
+#undef SOP_IR_OPERATION_COUNT
+
+// The dump word of `operation` ("" for None).
+const char* irOperationName(IrOperation operation);
+// The float forms of 이항 and 비교: fadd ... fshr, feq ... fge.
+bool isFloatOperation(IrOperation operation);
+// sdiv, udiv, srem, urem.
+bool isIntegerDivision(IrOperation operation);
+// shl, lshr, ashr.
+bool isIntegerShift(IrOperation operation);
+// The operation is one of `set`.
+inline bool isOneOf(IrOperation operation, std::initializer_list<IrOperation> set) {
+  for (IrOperation o : set)
+    if (o == operation) return true;
+  return false;
+}
+
+// One instruction, 48 bytes: the opcode, the two flags and the operation in one byte each, temps,
+// the type and the argument run in 32 bits (a function has fewer than 2^31 temps and the program
+// fewer than 2^31 arguments), the constant and the names in 64. 분기 is the one instruction with a
 // second name and it has no constant, so the two share their place.
 struct IrInstr {
   IrInstr() = default;
@@ -91,7 +140,8 @@ struct IrInstr {
   IrOp op;
   int8_t isExternal = 0;   // 호출 or 함수주소 names an imported function
   int8_t wideLiteral = 0;  // 상수 from a literal beyond the signed 64-bit range
-  Temp32 dest;             // -1: none, as for a and b
+  IrOperation operation = IrOperation::None;  // 이항, 비교 and 변환 only
+  Temp32 dest;                                // -1: none, as for a and b
   Temp32 a;
   Temp32 b;
   TypeId32 type;          // stored type, operand type, or the callee's function type
@@ -101,7 +151,7 @@ struct IrInstr {
     int64_t imm = 0;    // constant, bit pattern, string index, symbol id, offset, ...
     const char* name2;  // 분기 only: the label it takes when `a` is zero
   };
-  const char* name = nullptr;  // label, operation, conversion, callee or variable name
+  const char* name = nullptr;  // label, callee or variable name
 };
 static_assert(sizeof(IrInstr) == 48, "an IR instruction stays 48 bytes");
 
@@ -232,12 +282,12 @@ Temp emitLoad(TypeId type, Temp address);
 void emitStore(Temp address, Temp value, TypeId storedType);
 Temp emitOffset(TypeId type, Temp base, int64_t offset);
 Temp emitElementAddress(TypeId type, Temp base, Temp index, int64_t elementSize);
-Temp emitBinary(TypeId type, const char* operation, Temp a, Temp b);
-Temp emitCompare(const char* comparison, Temp a, Temp b, TypeId operandType);
+Temp emitBinary(TypeId type, IrOperation operation, Temp a, Temp b);
+Temp emitCompare(IrOperation comparison, Temp a, Temp b, TypeId operandType);
 Temp emitNegate(TypeId type, Temp a);
 Temp emitComplement(TypeId type, Temp a);
 Temp emitLogicalNot(Temp a, TypeId operandType);
-Temp emitConvert(TypeId type, const char* conversion, Temp a);
+Temp emitConvert(TypeId type, IrOperation conversion, Temp a);
 // A call by `name` (or through temp `callee` when `name` is null) with the arguments placed
 // in the module's argument pool; `dest` is -1 for a call without a result. Raises the
 // function's maxCallArgs.

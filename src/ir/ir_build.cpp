@@ -181,15 +181,15 @@ Temp emitElementAddress(TypeId type, Temp base, Temp index, int64_t elementSize)
   return t;
 }
 
-Temp emitBinary(TypeId type, const char* operation, Temp a, Temp b) {
+Temp emitBinary(TypeId type, IrOperation operation, Temp a, Temp b) {
   Temp t = appendWithResult(IrOp::이항, type, a, b);
-  lastInstr().name = operation;
+  lastInstr().operation = operation;
   return t;
 }
 
-Temp emitCompare(const char* comparison, Temp a, Temp b, TypeId operandType) {
+Temp emitCompare(IrOperation comparison, Temp a, Temp b, TypeId operandType) {
   Temp t = appendWithResult(IrOp::비교, kBool, a, b);
-  lastInstr().name = comparison;
+  lastInstr().operation = comparison;
   lastInstr().type = operandType;
   return t;
 }
@@ -204,9 +204,9 @@ Temp emitLogicalNot(Temp a, TypeId operandType) {
   return t;
 }
 
-Temp emitConvert(TypeId type, const char* conversion, Temp a) {
+Temp emitConvert(TypeId type, IrOperation conversion, Temp a) {
   Temp t = appendWithResult(IrOp::변환, type, a);
-  lastInstr().name = conversion;
+  lastInstr().operation = conversion;
   return t;
 }
 

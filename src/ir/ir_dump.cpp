@@ -198,6 +198,8 @@ void appendField(DumpOut& out, std::string_view field, const IrInstr& in, const 
     appendInt(out, in.imm);
   else if (field == "name")
     out += in.name ? in.name : "";
+  else if (field == "operation")
+    out += irOperationName(in.operation);
   else if (field == "name2")
     out += in.name2 ? in.name2 : "";
   else if (field == "type")

@@ -32,4 +32,29 @@ const IrOpInfo& irOpInfo(IrOp op) {
   return kOpInfo[value];
 }
 
+namespace {
+constexpr const char* kOperationNames[] = {"",
+#define SOP_IR_OPERATION_NAME(member, word) word,
+                                           SOP_IR_OPERATIONS(SOP_IR_OPERATION_NAME)
+#undef SOP_IR_OPERATION_NAME
+};
+}  // namespace
+
+const char* irOperationName(IrOperation operation) {
+  return kOperationNames[static_cast<uint8_t>(operation)];
+}
+
+bool isFloatOperation(IrOperation operation) {
+  return (operation >= IrOperation::Fadd && operation <= IrOperation::Fshr) ||
+         (operation >= IrOperation::Feq && operation <= IrOperation::Fge);
+}
+
+bool isIntegerDivision(IrOperation operation) {
+  return operation >= IrOperation::Sdiv && operation <= IrOperation::Urem;
+}
+
+bool isIntegerShift(IrOperation operation) {
+  return operation >= IrOperation::Shl && operation <= IrOperation::Ashr;
+}
+
 }  // namespace sop

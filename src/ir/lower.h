@@ -39,7 +39,7 @@ struct SliceParts {
 SliceParts sliceParts(Temp address, TypeId sliceType);
 Temp makeSlice(Temp data, Temp length, TypeId sliceType);
 // The 이항 operation name for a source operator ("+", "<<", ...) on values of `type`.
-const char* arithmeticName(const char* op, TypeId type);
+IrOperation arithmeticName(const char* op, TypeId type);
 
 Temp lowerCall(NodeId call);
 Temp lowerCast(NodeId cast);
@@ -60,7 +60,7 @@ Temp callerResultAddress();
 void emitIndexCheck(Temp index, Temp length);
 // 이항 `name` of a and b; in the checked build, a signed 64-bit add, sub or mul that overflows
 // is reported through __솝_정수넘침 instead of wrapping.
-Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b);
+Temp emitArithmetic(TypeId type, IrOperation name, Temp a, Temp b);
 
 // ---- Statements ----
 

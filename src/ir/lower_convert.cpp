@@ -1,7 +1,5 @@
 // Conversions, written ones and those the checker inserted: wrapping a value into a result,
 // an array into a slice, and the scalar conversions by the kinds and widths of both types.
-#include <cstring>
-
 #include "ir/lower.h"
 
 namespace sop {
@@ -19,32 +17,34 @@ Temp wrapInResult(Temp value, TypeId resultType) {
   return r;
 }
 
-const char* extendName(const TypeRecord& source) { return source.isSigned ? "sext" : "zext"; }
+IrOperation extendName(const TypeRecord& source) {
+  return source.isSigned ? IrOperation::Sext : IrOperation::Zext;
+}
 
-// The conversion name for a scalar value of type `s` (arrays already taken as references)
-// to `d`; "copy" when no bits change.
-const char* conversionName(TypeId s, TypeId d, bool sourceIsArray) {
+// The conversion for a scalar value of type `s` (arrays already taken as references) to `d`;
+// None when no bits change (a copy).
+IrOperation conversionName(TypeId s, TypeId d, bool sourceIsArray) {
   const TypeRecord& from = typeAt(s);
   const TypeRecord& to = typeAt(d);
   bool bothRefs = from.kind == TypeKind::Reference && to.kind == TypeKind::Reference;
   bool funcAndRef = (from.kind == TypeKind::Function && to.kind == TypeKind::Reference) ||
                     (from.kind == TypeKind::Reference && to.kind == TypeKind::Function);
   bool arrayToRef = sourceIsArray && to.kind == TypeKind::Reference;
-  if (typesEqual(s, d) || bothRefs || funcAndRef || arrayToRef) return "copy";
+  if (typesEqual(s, d) || bothRefs || funcAndRef || arrayToRef) return IrOperation::None;
   if (from.kind == TypeKind::Integer && to.kind == TypeKind::Integer) {
     if (to.bits > from.bits) return extendName(from);
-    if (to.bits < from.bits) return "trunc";
-    return "copy";
+    if (to.bits < from.bits) return IrOperation::Trunc;
+    return IrOperation::None;
   }
   if (from.kind == TypeKind::Integer && to.kind == TypeKind::Float)
-    return from.isSigned ? "sitofp" : "uitofp";
-  if (from.kind == TypeKind::Float && to.kind == TypeKind::Integer) return "fptosi";
+    return from.isSigned ? IrOperation::Sitofp : IrOperation::Uitofp;
+  if (from.kind == TypeKind::Float && to.kind == TypeKind::Integer) return IrOperation::Fptosi;
   if (from.kind == TypeKind::Float && to.kind == TypeKind::Float)
-    return to.bits > from.bits ? "fpext" : "fptrunc";
+    return to.bits > from.bits ? IrOperation::Fpext : IrOperation::Fptrunc;
   // Reference or function values to integers and back.
   if (from.kind == TypeKind::Reference && to.kind == TypeKind::Integer && to.bits < 64)
-    return "trunc";
-  if (from.kind == TypeKind::Reference || from.bits == 64) return "copy";
+    return IrOperation::Trunc;
+  if (from.kind == TypeKind::Reference || from.bits == 64) return IrOperation::None;
   return extendName(from);
 }
 
@@ -63,8 +63,8 @@ Temp lowerCast(NodeId id) {
   }
   Temp value = lowerExpr(n.child1);
   TypeId decayed = decay(source);
-  const char* name = conversionName(decayed, target, sourceIsArray);
-  if (std::strcmp(name, "copy") == 0) {
+  IrOperation name = conversionName(decayed, target, sourceIsArray);
+  if (name == IrOperation::None) {
     Temp r = newTemp(target);
     emitCopy(r, value);
     return r;

@@ -114,7 +114,7 @@ Temp variableAddress(SymbolId variable) {
 Temp widen64(Temp t) {
   const TypeRecord& r = typeAt(tempType(t));
   if (r.kind == TypeKind::Integer && r.bits == 64) return t;
-  return emitConvert(kInteger, r.isSigned ? "sext" : "zext", t);
+  return emitConvert(kInteger, r.isSigned ? IrOperation::Sext : IrOperation::Zext, t);
 }
 
 Temp lvalueAddress(NodeId id) {
@@ -152,7 +152,7 @@ Temp lowerCondition(NodeId id) {
   Temp value = lowerExpr(id);
   if (type == kBool) return value;
   Temp zero = emitConst(type, 0);
-  return emitCompare("ne", value, zero, type);
+  return emitCompare(IrOperation::Ne, value, zero, type);
 }
 
 Temp lowerExpr(NodeId id) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ir/lower.h"
+#include "lexer/diagnostics.h"
 
 namespace sop {
 
@@ -30,14 +31,15 @@ Temp lowerShortCircuit(const Node& n, bool isAnd) {
 
 struct ComparisonName {
   const char* op;
-  const char* name;
-  const char* floatName;
-  const char* unsignedName;
+  IrOperation name;
+  IrOperation floatName;
+  IrOperation unsignedName;
 };
 
+using enum IrOperation;
 constexpr ComparisonName kComparisons[] = {
-    {"==", "eq", "feq", "eq"}, {"!=", "ne", "fne", "ne"},  {"<", "lt", "flt", "ult"},
-    {">", "gt", "fgt", "ugt"}, {"<=", "le", "fle", "ule"}, {">=", "ge", "fge", "uge"},
+    {"==", Eq, Feq, Eq}, {"!=", Ne, Fne, Ne},  {"<", Lt, Flt, Ult},
+    {">", Gt, Fgt, Ugt}, {"<=", Le, Fle, Ule}, {">=", Ge, Fge, Uge},
 };
 
 const ComparisonName* findComparison(const char* op) {
@@ -51,7 +53,7 @@ Temp lowerComparison(const Node& n, const ComparisonName& c) {
   Temp b = lowerExpr(n.child2);
   TypeId k = decay(n.operandType);
   const TypeRecord& r = typeAt(k);
-  const char* name = c.name;
+  IrOperation name = c.name;
   if (r.kind == TypeKind::Float)
     name = c.floatName;
   else if (r.kind == TypeKind::Reference || r.kind == TypeKind::Function ||
@@ -63,10 +65,10 @@ Temp lowerComparison(const Node& n, const ComparisonName& c) {
 Temp lowerReferenceDifference(const Node& n) {
   Temp a = lowerExpr(n.child1);
   Temp b = lowerExpr(n.child2);
-  Temp d = emitBinary(kInteger, "sub", a, b);
+  Temp d = emitBinary(kInteger, Sub, a, b);
   int64_t size = typeSize(typeAt(decay(node(n.child1).checkedType)).elem);
   if (size <= 1) return d;
-  return emitBinary(kInteger, "sdiv", d, emitConst(kInteger, size));
+  return emitBinary(kInteger, Sdiv, d, emitConst(kInteger, size));
 }
 
 Temp lowerReferenceArithmetic(const Node& n) {
@@ -85,17 +87,17 @@ Temp lowerArithmetic(const Node& n) {
 }
 
 // The operation's number in __솝_정수넘침's message: 0 +, 1 -, 2 *; -1 for one not checked.
-int64_t overflowKind(TypeId type, const char* name) {
+int64_t overflowKind(TypeId type, IrOperation name) {
   const TypeRecord& r = typeAt(type);
   if (r.kind != TypeKind::Integer || !r.isSigned || r.bits != 64) return -1;
-  if (is(name, "add")) return 0;
-  if (is(name, "sub")) return 1;
-  if (is(name, "mul")) return 2;
+  if (name == Add) return 0;
+  if (name == Sub) return 1;
+  if (name == Mul) return 2;
   return -1;
 }
 
 // The sign bit of `bits` as a 참거짓: the sum or difference overflowed.
-Temp signSet(Temp bits) { return emitCompare("lt", bits, emitConst(kInteger, 0), kInteger); }
+Temp signSet(Temp bits) { return emitCompare(Lt, bits, emitConst(kInteger, 0), kInteger); }
 
 // a * b overflows unless a is 0, or a is -1 and b is not the smallest value, or (a * b) / a
 // gives b back; -1 is tested first, since dividing the smallest value by it faults.
@@ -103,19 +105,19 @@ void checkProduct(Temp a, Temp b, Temp r, const char* bad, const char* ok) {
   const char* nonzero = newLabel("곱0아님");
   const char* minusOne = newLabel("곱-1");
   const char* divide = newLabel("곱나눔");
-  emitBranch(emitCompare("eq", a, emitConst(kInteger, 0), kInteger), ok, nonzero);
+  emitBranch(emitCompare(Eq, a, emitConst(kInteger, 0), kInteger), ok, nonzero);
   emitLabel(nonzero);
-  emitBranch(emitCompare("eq", a, emitConst(kInteger, -1), kInteger), minusOne, divide);
+  emitBranch(emitCompare(Eq, a, emitConst(kInteger, -1), kInteger), minusOne, divide);
   emitLabel(minusOne);
-  emitBranch(emitCompare("eq", b, emitConst(kInteger, INT64_MIN), kInteger), bad, ok);
+  emitBranch(emitCompare(Eq, b, emitConst(kInteger, INT64_MIN), kInteger), bad, ok);
   emitLabel(divide);
-  Temp back = emitBinary(kInteger, "sdiv", r, a);
-  emitBranch(emitCompare("ne", back, b, kInteger), bad, ok);
+  Temp back = emitBinary(kInteger, Sdiv, r, a);
+  emitBranch(emitCompare(Ne, back, b, kInteger), bad, ok);
 }
 
 }  // namespace
 
-Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b) {
+Temp emitArithmetic(TypeId type, IrOperation name, Temp a, Temp b) {
   Temp r = emitBinary(type, name, a, b);
   int64_t kind = irState.runtimeChecks ? overflowKind(type, name) : -1;
   if (kind < 0) return r;
@@ -123,13 +125,13 @@ Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b) {
   const char* bad = newLabel("넘침");
   if (kind == 0) {
     // Overflow iff a and b share a sign that r lacks.
-    Temp both = emitBinary(kInteger, "and", emitBinary(kInteger, "xor", a, r),
-                           emitBinary(kInteger, "xor", b, r));
+    Temp both =
+        emitBinary(kInteger, And, emitBinary(kInteger, Xor, a, r), emitBinary(kInteger, Xor, b, r));
     emitBranch(signSet(both), bad, ok);
   } else if (kind == 1) {
     // Overflow iff a and b differ in sign and r's sign differs from a's.
-    Temp both = emitBinary(kInteger, "and", emitBinary(kInteger, "xor", a, b),
-                           emitBinary(kInteger, "xor", a, r));
+    Temp both =
+        emitBinary(kInteger, And, emitBinary(kInteger, Xor, a, b), emitBinary(kInteger, Xor, a, r));
     emitBranch(signSet(both), bad, ok);
   } else {
     checkProduct(a, b, r, bad, ok);
@@ -141,18 +143,18 @@ Temp emitArithmetic(TypeId type, const char* name, Temp a, Temp b) {
   return r;
 }
 
-const char* arithmeticName(const char* op, TypeId type) {
+IrOperation arithmeticName(const char* op, TypeId type) {
   struct Row {
     const char* op;
-    const char* integer;      // signed integers, and the name for every integer type
-    const char* unsignedInt;  // unsigned integers where the operation differs
-    const char* floating;
+    IrOperation integer;      // signed integers, and the operation for every integer type
+    IrOperation unsignedInt;  // unsigned integers where the operation differs
+    IrOperation floating;
   };
   static constexpr Row kRows[] = {
-      {"+", "add", "add", "fadd"},    {"-", "sub", "sub", "fsub"},   {"*", "mul", "mul", "fmul"},
-      {"/", "sdiv", "udiv", "fdiv"},  {"%", "srem", "urem", "frem"}, {"&", "and", "and", "fand"},
-      {"|", "or", "or", "for"},       {"^", "xor", "xor", "fxor"},   {"<<", "shl", "shl", "fshl"},
-      {">>", "ashr", "lshr", "fshr"},
+      {"+", Add, Add, Fadd},    {"-", Sub, Sub, Fsub},   {"*", Mul, Mul, Fmul},
+      {"/", Sdiv, Udiv, Fdiv},  {"%", Srem, Urem, Frem}, {"&", And, And, Fand},
+      {"|", Or, Or, For},       {"^", Xor, Xor, Fxor},   {"<<", Shl, Shl, Fshl},
+      {">>", Ashr, Lshr, Fshr},
   };
   const TypeRecord& r = typeAt(type);
   for (const Row& row : kRows) {
@@ -160,7 +162,7 @@ const char* arithmeticName(const char* op, TypeId type) {
     if (r.kind == TypeKind::Float) return row.floating;
     return r.isSigned ? row.integer : row.unsignedInt;
   }
-  return op;
+  internalError("산술 연산자가 아닙니다: %s", op);
 }
 
 Temp lowerBinary(NodeId id) {

@@ -13,7 +13,7 @@ struct CodeTest {
 CodeTest testErrorCode(Temp result) {
   Temp code = emitLoad(kInteger, result);
   Temp zero = emitConst(kInteger, 0);
-  return {code, emitCompare("eq", code, zero, kInteger)};
+  return {code, emitCompare(IrOperation::Eq, code, zero, kInteger)};
 }
 }  // namespace
 

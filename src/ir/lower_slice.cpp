@@ -30,7 +30,7 @@ Temp makeSlice(Temp data, Temp length, TypeId sliceType) {
 void emitIndexCheck(Temp index, Temp length) {
   const char* ok = newLabel("범위");
   const char* bad = newLabel("범위밖");
-  Temp inside = emitCompare("ult", index, length, kInteger);
+  Temp inside = emitCompare(IrOperation::Ult, index, length, kInteger);
   emitBranch(inside, ok, bad);
   emitLabel(bad);
   callRuntimeError("__솝_범위오류", {index, length});
@@ -67,7 +67,7 @@ Temp lowerSliceExpr(NodeId id) {
   Temp hi = n.child3 >= 0 ? lowerExpr(n.child3) : length;
   const char* ok = newLabel("조각");
   const char* bad = newLabel("조각밖");
-  Temp ordered = emitCompare("ule", lo, hi, kInteger);
+  Temp ordered = emitCompare(IrOperation::Ule, lo, hi, kInteger);
   if (length == kNoTemp) {
     // Made before the branch, so that the error call after `bad` finds it defined.
     length = emitConst(kInteger, -1);
@@ -76,7 +76,7 @@ Temp lowerSliceExpr(NodeId id) {
     const char* mid = newLabel("조각중");
     emitBranch(ordered, mid, bad);
     emitLabel(mid);
-    Temp inside = emitCompare("ule", hi, length, kInteger);
+    Temp inside = emitCompare(IrOperation::Ule, hi, length, kInteger);
     emitBranch(inside, ok, bad);
   }
   emitLabel(bad);
@@ -84,7 +84,7 @@ Temp lowerSliceExpr(NodeId id) {
   emitJump(ok);
   emitLabel(ok);
   Temp start = emitElementAddress(referenceTo(element), data, lo, typeSize(element));
-  Temp count = emitBinary(kInteger, "sub", hi, lo);
+  Temp count = emitBinary(kInteger, IrOperation::Sub, hi, lo);
   return makeSlice(start, count, n.checkedType);
 }
 

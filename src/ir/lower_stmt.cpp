@@ -42,7 +42,8 @@ void lowerIncDec(const Node& n) {
   Temp address = lvalueAddress(n.child1);
   Temp old = emitLoad(type, address);
   Temp one = emitConst(type, 1);
-  Temp updated = emitArithmetic(type, n.intValue > 0 ? "add" : "sub", old, one);
+  Temp updated =
+      emitArithmetic(type, n.intValue > 0 ? IrOperation::Add : IrOperation::Sub, old, one);
   emitStore(address, updated, type);
 }
 
@@ -130,7 +131,7 @@ void lowerSwitch(const Node& n) {
     const char* caseLabel = newLabel("경우");
     caseLabels.push_back(caseLabel);
     Temp k = emitConst(type, item.intValue);
-    Temp equal = emitCompare("eq", value, k, type);
+    Temp equal = emitCompare(IrOperation::Eq, value, k, type);
     const char* next = newLabel("다음");
     emitBranch(equal, caseLabel, next);
     emitLabel(next);

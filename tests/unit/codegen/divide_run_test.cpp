@@ -81,7 +81,7 @@ TEST_F(DivideRun, EveryDivisorClassMatchesTheDivideInstruction) {
       checks++;
       const char* ok = newLabel("ok");
       const char* bad = newLabel("bad");
-      emitBranch(emitCompare("eq", value, emitConst(w.type, expected), w.type), ok, bad);
+      emitBranch(emitCompare(IrOperation::Eq, value, emitConst(w.type, expected), w.type), ok, bad);
       emitLabel(bad);
       emitReturn(emitConst(kInteger, checks));
       emitLabel(ok);
@@ -93,8 +93,8 @@ TEST_F(DivideRun, EveryDivisorClassMatchesTheDivideInstruction) {
       for (int64_t x : dividends) {
         if (d == 0 || (d == -1 && w.bits == 64)) continue;
         auto [q, r] = divmod(x, d, w);
-        const char* div = w.isSigned ? "sdiv" : "udiv";
-        const char* rem = w.isSigned ? "srem" : "urem";
+        IrOperation div = w.isSigned ? IrOperation::Sdiv : IrOperation::Udiv;
+        IrOperation rem = w.isSigned ? IrOperation::Srem : IrOperation::Urem;
         Temp a = emitConst(w.type, x);
         Temp shared = emitConst(w.type, d);  // two uses: not folded, idiv/div
         Temp byInstruction = emitBinary(w.type, div, a, shared);

@@ -20,7 +20,7 @@ class Run : public ProgramTest {
   Temp c(int64_t v, TypeId t = kInteger) { return emitConst(t, v); }
   Temp real(double v) { return emitFloatConst(kReal, std::bit_cast<uint64_t>(v)); }
   Temp single(float v) { return emitFloatConst(kShortReal, std::bit_cast<uint32_t>(v)); }
-  Temp bin(const char* op, Temp a, Temp b) { return emitBinary(tempType(a), op, a, b); }
+  Temp bin(IrOperation op, Temp a, Temp b) { return emitBinary(tempType(a), op, a, b); }
   Temp call(const char* name, std::vector<Temp> args, TypeId ret, TypeId fnType = kNoType) {
     Temp r = ret >= 0 ? newTemp(ret) : kNoTemp;
     emitCall(r, name, kNoTemp, false, fnType, args);
@@ -40,11 +40,11 @@ class Run : public ProgramTest {
   void expectEq(Temp v, int64_t expected) {
     TypeId t = tempType(v);
     Temp k = c(expected, t);
-    expectTrue(emitCompare("eq", v, k, t));
+    expectTrue(emitCompare(IrOperation::Eq, v, k, t));
   }
   void expectFloatEq(Temp v, double expected) {
     Temp k = tempType(v) == kReal ? real(expected) : single(static_cast<float>(expected));
-    expectTrue(emitCompare("feq", v, k, tempType(v)));
+    expectTrue(emitCompare(IrOperation::Feq, v, k, tempType(v)));
   }
   void finishChecks() {
     emitReturn(c(0));
@@ -65,33 +65,33 @@ TEST_F(Run, ExitCodeIsTheLow8BitsUnderWine) {
 TEST_F(Run, IntegerArithmetic) {
   importFunction("GetTickCount64", {}, kInteger);
   beginProgram();
-  expectEq(bin("sdiv", c(-7), c(2)), -3);
-  expectEq(bin("srem", c(-7), c(2)), -1);
-  expectEq(bin("udiv", c(-2, kUnsignedInteger), c(2, kUnsignedInteger)), INT64_MAX);
-  expectEq(bin("urem", c(-1, kUnsignedInteger), c(10, kUnsignedInteger)), 5);
+  expectEq(bin(IrOperation::Sdiv, c(-7), c(2)), -3);
+  expectEq(bin(IrOperation::Srem, c(-7), c(2)), -1);
+  expectEq(bin(IrOperation::Udiv, c(-2, kUnsignedInteger), c(2, kUnsignedInteger)), INT64_MAX);
+  expectEq(bin(IrOperation::Urem, c(-1, kUnsignedInteger), c(10, kUnsignedInteger)), 5);
   // 32-bit results wrap and stay extended by their type.
-  expectEq(bin("add", c(2147483647, kMidInteger), c(1, kMidInteger)), INT32_MIN);
-  expectEq(bin("sub", c(0, kUnsignedMid), c(1, kUnsignedMid)), 4294967295);
-  expectEq(bin("mul", c(100, kSmallInteger), c(3, kSmallInteger)), 44);
-  expectEq(bin("sdiv", c(INT32_MIN, kMidInteger), c(-1, kMidInteger)), INT32_MIN);
-  expectEq(bin("lshr", bin("shl", c(1), c(63)), c(63)), 1);
-  expectEq(bin("ashr", c(-8), c(1)), -4);
+  expectEq(bin(IrOperation::Add, c(2147483647, kMidInteger), c(1, kMidInteger)), INT32_MIN);
+  expectEq(bin(IrOperation::Sub, c(0, kUnsignedMid), c(1, kUnsignedMid)), 4294967295);
+  expectEq(bin(IrOperation::Mul, c(100, kSmallInteger), c(3, kSmallInteger)), 44);
+  expectEq(bin(IrOperation::Sdiv, c(INT32_MIN, kMidInteger), c(-1, kMidInteger)), INT32_MIN);
+  expectEq(bin(IrOperation::Lshr, bin(IrOperation::Shl, c(1), c(63)), c(63)), 1);
+  expectEq(bin(IrOperation::Ashr, c(-8), c(1)), -4);
   Temp count = newTemp(kInteger);  // a shift count only known at run time
   emitCall(count, "GetTickCount64", kNoTemp, true, kNoType, {});
-  Temp five = bin("add", bin("and", count, c(0)), c(5));
-  expectEq(bin("shl", c(3), five), 96);
-  expectEq(bin("mul", five, five), 25);
-  expectEq(bin("xor", bin("or", five, c(8)), c(1)), 12);
+  Temp five = bin(IrOperation::Add, bin(IrOperation::And, count, c(0)), c(5));
+  expectEq(bin(IrOperation::Shl, c(3), five), 96);
+  expectEq(bin(IrOperation::Mul, five, five), 25);
+  expectEq(bin(IrOperation::Xor, bin(IrOperation::Or, five, c(8)), c(1)), 12);
   expectEq(emitNegate(kInteger, five), -5);
   expectEq(emitComplement(kUnsignedSmall, c(1, kUnsignedSmall)), 254);
   expectEq(emitLogicalNot(five, kInteger), 0);
-  expectEq(emitLogicalNot(bin("sub", five, c(5)), kInteger), 1);
-  expectEq(emitConvert(kSmallInteger, "trunc", c(200)), -56);
-  expectEq(emitConvert(kInteger, "zext", c(-1, kUnsignedMid)), 4294967295);
-  expectEq(emitConvert(kInteger, "sext", c(-1, kMidInteger)), -1);
-  expectTrue(emitCompare("ult", c(1), c(-1), kUnsignedInteger));
-  expectTrue(emitCompare("lt", c(-1), c(1), kInteger));
-  expectTrue(emitCompare("uge", five, c(5), kUnsignedInteger));
+  expectEq(emitLogicalNot(bin(IrOperation::Sub, five, c(5)), kInteger), 1);
+  expectEq(emitConvert(kSmallInteger, IrOperation::Trunc, c(200)), -56);
+  expectEq(emitConvert(kInteger, IrOperation::Zext, c(-1, kUnsignedMid)), 4294967295);
+  expectEq(emitConvert(kInteger, IrOperation::Sext, c(-1, kMidInteger)), -1);
+  expectTrue(emitCompare(IrOperation::Ult, c(1), c(-1), kUnsignedInteger));
+  expectTrue(emitCompare(IrOperation::Lt, c(-1), c(1), kInteger));
+  expectTrue(emitCompare(IrOperation::Uge, five, c(5), kUnsignedInteger));
   finishChecks();
   RunResult r = buildAndRun();
   EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
@@ -102,8 +102,8 @@ TEST_F(Run, IntegerArithmetic) {
 // (the true target right after the branch, or the false one).
 TEST_F(Run, FloatBranchesFollowTheComparisonsValueWithNaN) {
   beginProgram();
-  Temp zero = bin("fsub", real(1), real(1));
-  Temp nan = bin("fdiv", zero, zero);
+  Temp zero = bin(IrOperation::Fsub, real(1), real(1));
+  Temp nan = bin(IrOperation::Fdiv, zero, zero);
   const double qnan = std::numeric_limits<double>::quiet_NaN();
   struct Operand {
     double value;
@@ -130,7 +130,7 @@ TEST_F(Run, FloatBranchesFollowTheComparisonsValueWithNaN) {
           const char* yes = newLabel("예");
           const char* no = newLabel("아니오");
           const char* done = newLabel("다음");
-          emitBranch(emitCompare(name, a, b, kReal), yes, no);
+          emitBranch(emitCompare(operationNamed(name), a, b, kReal), yes, no);
           for (bool first : {trueFollows, !trueFollows}) {
             emitLabel(first ? yes : no);
             if (first != expected)
@@ -152,30 +152,31 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
   // 여섯(a..f) = a + 2b + 3c + 4d + 5e + 6f: six integer arguments, two on the stack.
   begin("여섯", {kInteger, kInteger, kInteger, kInteger, kInteger, kInteger}, kInteger);
   Temp sum = param(0);
-  for (int i = 1; i < 6; i++) sum = bin("add", sum, bin("mul", param(i), c(i + 1)));
+  for (int i = 1; i < 6; i++)
+    sum = bin(IrOperation::Add, sum, bin(IrOperation::Mul, param(i), c(i + 1)));
   emitReturn(sum);
   end();
   // 섞기(a, b, c, d, e, f) = a*b + c*d + e + f with ints and floats in alternating positions.
   TypeId mixType =
       functionType({kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal, false);
   begin("섞기", {kInteger, kReal, kInteger, kReal, kReal, kShortReal}, kReal);
-  Temp ab = bin("fmul", emitConvert(kReal, "sitofp", param(0)), param(1));
-  Temp cd = bin("fmul", emitConvert(kReal, "sitofp", param(2)), param(3));
-  Temp ef = bin("fadd", param(4), emitConvert(kReal, "fpext", param(5)));
-  emitReturn(bin("fadd", bin("fadd", ab, cd), ef));
+  Temp ab = bin(IrOperation::Fmul, emitConvert(kReal, IrOperation::Sitofp, param(0)), param(1));
+  Temp cd = bin(IrOperation::Fmul, emitConvert(kReal, IrOperation::Sitofp, param(2)), param(3));
+  Temp ef = bin(IrOperation::Fadd, param(4), emitConvert(kReal, IrOperation::Fpext, param(5)));
+  emitReturn(bin(IrOperation::Fadd, bin(IrOperation::Fadd, ab, cd), ef));
   end();
   // 피보(n): plain recursion.
   begin("피보", {kInteger}, kInteger);
   const char* small = newLabel("작음");
   const char* large = newLabel("큼");
   Temp n = param(0);
-  emitBranch(emitCompare("lt", n, c(2), kInteger), small, large);
+  emitBranch(emitCompare(IrOperation::Lt, n, c(2), kInteger), small, large);
   emitLabel(small);
   emitReturn(param(0));
   emitLabel(large);
-  Temp f1 = call("피보", {bin("sub", param(0), c(1))}, kInteger);
-  Temp f2 = call("피보", {bin("sub", param(0), c(2))}, kInteger);
-  emitReturn(bin("add", f1, f2));
+  Temp f1 = call("피보", {bin(IrOperation::Sub, param(0), c(1))}, kInteger);
+  Temp f2 = call("피보", {bin(IrOperation::Sub, param(0), c(2))}, kInteger);
+  emitReturn(bin(IrOperation::Add, f1, f2));
   end();
   // 합(count, ...): a variadic function reading its arguments with 가변인자.
   begin("합", {kInteger}, kInteger, true);
@@ -188,11 +189,11 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
   const char* done = newLabel("끝");
   emitLabel(head);
   Temp iv = loadLocal(i);
-  emitBranch(emitCompare("lt", iv, param(0), kInteger), body, done);
+  emitBranch(emitCompare(IrOperation::Lt, iv, param(0), kInteger), body, done);
   emitLabel(body);
   Temp arg = emitVarArg(loadLocal(i));
-  storeLocal(acc, bin("add", loadLocal(acc), arg));
-  storeLocal(i, bin("add", loadLocal(i), c(1)));
+  storeLocal(acc, bin(IrOperation::Add, loadLocal(acc), arg));
+  storeLocal(i, bin(IrOperation::Add, loadLocal(i), c(1)));
   emitJump(head);
   emitLabel(done);
   emitReturn(loadLocal(acc));
@@ -216,7 +217,8 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
   std::vector<Temp> values;
   for (int k = 0; k < 10; k++) values.push_back(call("피보", {c(k + 1)}, kInteger));
   Temp total = c(0);
-  for (int k = 9; k >= 0; k--) total = bin("add", total, bin("mul", values[k], c(k + 1)));
+  for (int k = 9; k >= 0; k--)
+    total = bin(IrOperation::Add, total, bin(IrOperation::Mul, values[k], c(k + 1)));
   // sum of (k+1) * fib(k+1) for k+1 = 1..10
   expectEq(total,
            1 * 1 + 2 * 1 + 3 * 2 + 4 * 3 + 5 * 5 + 6 * 8 + 7 * 13 + 8 * 21 + 9 * 34 + 10 * 55);
@@ -228,30 +230,32 @@ TEST_F(Run, CallsRecursionAndManyLiveValues) {
 TEST_F(Run, FloatsAndConversions) {
   beginProgram();
   // Unsigned to float: the direct path and the halving path.
-  expectFloatEq(emitConvert(kReal, "uitofp", c(1, kUnsignedInteger)), 1.0);
-  expectFloatEq(emitConvert(kReal, "uitofp", c(INT64_MIN, kUnsignedInteger)),
+  expectFloatEq(emitConvert(kReal, IrOperation::Uitofp, c(1, kUnsignedInteger)), 1.0);
+  expectFloatEq(emitConvert(kReal, IrOperation::Uitofp, c(INT64_MIN, kUnsignedInteger)),
                 9223372036854775808.0);
-  expectFloatEq(emitConvert(kReal, "uitofp", c(-1, kUnsignedInteger)), 18446744073709551616.0);
-  expectFloatEq(emitConvert(kShortReal, "uitofp", c(INT64_MIN, kUnsignedInteger)),
+  expectFloatEq(emitConvert(kReal, IrOperation::Uitofp, c(-1, kUnsignedInteger)),
+                18446744073709551616.0);
+  expectFloatEq(emitConvert(kShortReal, IrOperation::Uitofp, c(INT64_MIN, kUnsignedInteger)),
                 9223372036854775808.0);
-  expectFloatEq(emitConvert(kReal, "sitofp", c(-3)), -3.0);
-  expectEq(emitConvert(kInteger, "fptosi", real(-2.75)), -2);
-  expectEq(emitConvert(kMidInteger, "fptosi", single(7.9f)), 7);
-  expectFloatEq(emitConvert(kReal, "fpext", single(1.5f)), 1.5);
-  expectFloatEq(emitConvert(kShortReal, "fptrunc", real(0.25)), 0.25);
+  expectFloatEq(emitConvert(kReal, IrOperation::Sitofp, c(-3)), -3.0);
+  expectEq(emitConvert(kInteger, IrOperation::Fptosi, real(-2.75)), -2);
+  expectEq(emitConvert(kMidInteger, IrOperation::Fptosi, single(7.9f)), 7);
+  expectFloatEq(emitConvert(kReal, IrOperation::Fpext, single(1.5f)), 1.5);
+  expectFloatEq(emitConvert(kShortReal, IrOperation::Fptrunc, real(0.25)), 0.25);
   expectFloatEq(emitNegate(kReal, real(1.5)), -1.5);
   expectFloatEq(emitNegate(kShortReal, single(2.5f)), -2.5);
-  expectFloatEq(bin("fdiv", real(1), real(4)), 0.25);
-  expectFloatEq(bin("fsub", single(1), single(4)), -3);
+  expectFloatEq(bin(IrOperation::Fdiv, real(1), real(4)), 0.25);
+  expectFloatEq(bin(IrOperation::Fsub, single(1), single(4)), -3);
   // A NaN makes every ordered comparison false and fne true.
-  Temp zero = bin("fsub", real(1), real(1));
-  Temp nan = bin("fdiv", zero, zero);
+  Temp zero = bin(IrOperation::Fsub, real(1), real(1));
+  Temp nan = bin(IrOperation::Fdiv, zero, zero);
   for (const char* name : {"feq", "flt", "fle", "fgt", "fge"})
-    expectTrue(emitLogicalNot(emitCompare(name, nan, real(1), kReal), kBool));
-  expectTrue(emitCompare("fne", nan, nan, kReal));
-  expectTrue(emitCompare("flt", real(1), real(2), kReal));
-  expectTrue(emitCompare("fge", single(2), single(2), kShortReal));
-  expectTrue(emitLogicalNot(emitCompare("fgt", single(2), single(2), kShortReal), kBool));
+    expectTrue(emitLogicalNot(emitCompare(operationNamed(name), nan, real(1), kReal), kBool));
+  expectTrue(emitCompare(IrOperation::Fne, nan, nan, kReal));
+  expectTrue(emitCompare(IrOperation::Flt, real(1), real(2), kReal));
+  expectTrue(emitCompare(IrOperation::Fge, single(2), single(2), kShortReal));
+  expectTrue(
+      emitLogicalNot(emitCompare(IrOperation::Fgt, single(2), single(2), kShortReal), kBool));
   finishChecks();
   RunResult r = buildAndRun();
   EXPECT_EQ(r.exitCode, 0) << "first failed check: " << r.exitCode << "\n" << r.output;
@@ -292,13 +296,13 @@ TEST_F(Run, MemoryGlobalsAndCopies) {
   const char* body = newLabel("몸");
   const char* done = newLabel("끝");
   emitLabel(head);
-  emitBranch(emitCompare("lt", loadLocal(i), c(17), kInteger), body, done);
+  emitBranch(emitCompare(IrOperation::Lt, loadLocal(i), c(17), kInteger), body, done);
   emitLabel(body);
   Temp iv = loadLocal(i);
   Temp slot = emitElementAddress(intRef, emitLocalAddress(intRef, a), iv, 8);
   Temp iv2 = loadLocal(i);
-  emitStore(slot, bin("mul", iv2, c(3)), kInteger);
-  storeLocal(i, bin("add", loadLocal(i), c(1)));
+  emitStore(slot, bin(IrOperation::Mul, iv2, c(3)), kInteger);
+  storeLocal(i, bin(IrOperation::Add, loadLocal(i), c(1)));
   emitJump(head);
   emitLabel(done);
   emitCopyMemory(emitLocalAddress(intRef, b), emitLocalAddress(intRef, a), 136);
@@ -306,8 +310,8 @@ TEST_F(Run, MemoryGlobalsAndCopies) {
   expectEq(last, 48);
   // Element sizes the SIB byte cannot scale.
   Temp seven = loadLocal(i);  // 17
-  Temp third =
-      emitElementAddress(intRef, emitLocalAddress(intRef, b), bin("sub", seven, c(15)), 24);
+  Temp third = emitElementAddress(intRef, emitLocalAddress(intRef, b),
+                                  bin(IrOperation::Sub, seven, c(15)), 24);
   expectEq(emitLoad(kInteger, third), 18);  // element 6 of 8 bytes = byte 48
   // 13 bytes over a zeroed array: words 0 and 1 change only in the low 5 bytes of word 1.
   SymbolId z = local("z", words);
@@ -349,15 +353,16 @@ TEST_F(Run, CommandLineArguments) {
       kNoTemp, "WriteFile", kNoTemp, true, kNoType,
       {out, second, length, emitLocalAddress(referenceTo(kMidInteger), written), c(0, kVoidRef)});
   Temp argc = param(0);
-  Temp beyond =
-      emitLoad(kString, emitElementAddress(argvType, argv, emitConvert(kInteger, "sext", argc), 8));
+  Temp beyond = emitLoad(
+      kString,
+      emitElementAddress(argvType, argv, emitConvert(kInteger, IrOperation::Sext, argc), 8));
   const char* fine = newLabel("좋음");
   const char* wrong = newLabel("나쁨");
-  emitBranch(emitCompare("eq", beyond, c(0, kString), kString), fine, wrong);
+  emitBranch(emitCompare(IrOperation::Eq, beyond, c(0, kString), kString), fine, wrong);
   emitLabel(wrong);
   emitReturn(c(99));
   emitLabel(fine);
-  emitReturn(emitConvert(kInteger, "sext", param(0)));
+  emitReturn(emitConvert(kInteger, IrOperation::Sext, param(0)));
   end();
   RunResult r = buildAndRun("한글-인수 둘째");
   EXPECT_EQ(r.exitCode, 3);

@@ -193,9 +193,9 @@ TEST_F(Program, StubComesFirstAndPassesArguments) {
   bool truncated = false, zeroExtended = false;
   for (const IrInstr& in : stub.instrs) {
     if (in.op != IrOp::변환) continue;
-    if (std::strcmp(in.name, "trunc") == 0 && stub.tempTypes[in.dest] == kMidInteger)
+    if (in.operation == IrOperation::Trunc && stub.tempTypes[in.dest] == kMidInteger)
       truncated = true;
-    if (std::strcmp(in.name, "zext") == 0 && stub.tempTypes[in.dest] == kUnsignedMid)
+    if (in.operation == IrOperation::Zext && stub.tempTypes[in.dest] == kUnsignedMid)
       zeroExtended = true;
   }
   EXPECT_TRUE(truncated);

@@ -31,6 +31,17 @@ namespace sop::testing {
 
 using tools::runCommand;
 
+// The operation whose dump word is `word`, so that tables of cases can name operations as the
+// dump prints them; a word that names none fails the test.
+inline IrOperation operationNamed(const char* word) {
+  for (int64_t i = 1; i <= kIrOperationCount; i++) {
+    auto op = static_cast<IrOperation>(i);
+    if (std::string(irOperationName(op)) == word) return op;
+  }
+  ADD_FAILURE() << "no operation is named " << word;
+  return IrOperation::None;
+}
+
 // A scratch directory for one test, removed afterwards.
 class ScratchDir {
  public:

@@ -12,7 +12,7 @@ class Isel : public CodegenTest {
     int64_t f = begin(fname, {t, t}, kInteger);
     Temp x = param(0);
     Temp y = param(1);
-    Temp c = emitCompare(name, x, y, t);
+    Temp c = emitCompare(operationNamed(name), x, y, t);
     const char* yes = newLabel("참");
     const char* no = newLabel("거짓");
     emitBranch(c, yes, no);
@@ -71,8 +71,8 @@ TEST_F(Isel, FloatCompareBranchesOnTheFlags) {
 // Without a branch right after it, a float comparison makes a 0/1 value.
 TEST_F(Isel, FloatCompareValue) {
   int64_t f = begin("실수값", {kShortReal, kShortReal}, kInteger);
-  Temp c = emitCompare("feq", param(0), param(1), kShortReal);
-  emitReturn(emitConvert(kInteger, "zext", c));
+  Temp c = emitCompare(IrOperation::Feq, param(0), param(1), kShortReal);
+  emitReturn(emitConvert(kInteger, IrOperation::Zext, c));
   end();
   std::string code = generate(f);
   EXPECT_EQ(mnemonics(linesFrom(code, "ucomiss", 6)), "ucomiss\nsete\nsetnp\nmovzx\nmovzx\nand\n")
@@ -174,7 +174,7 @@ TEST_F(Isel, DivisionsAndTheirNormalisation) {
     SCOPED_TRACE(c.name);
     int64_t f = begin(saveText(std::string("나눗셈") + c.name), {c.type}, c.type);
     Temp seven = emitConst(c.type, 7);
-    emitReturn(emitBinary(c.type, c.name, seven, param(0)));
+    emitReturn(emitBinary(c.type, operationNamed(c.name), seven, param(0)));
     end();
     std::string code = generate(f);
     EXPECT_NE(code.find(c.code), std::string::npos) << code;
@@ -237,7 +237,7 @@ TEST_F(Isel, CopyToAnotherSignednessExtendsAgain) {
 
 TEST_F(Isel, UnsignedToFloatTakesTheHalvingPathForTheTopBit) {
   int64_t f = begin("부호없는변환", {kUnsignedInteger}, kReal);
-  emitReturn(emitConvert(kReal, "uitofp", param(0)));
+  emitReturn(emitConvert(kReal, IrOperation::Uitofp, param(0)));
   end();
   std::string code = generate(f);
   EXPECT_EQ(mnemonics(linesFrom(code, "test rax, rax", 12)),
@@ -256,7 +256,7 @@ TEST_F(Isel, CallResultsNarrowerThan64BitsAreExtended) {
   emitCall(u, "GetConsoleOutputCP", kNoTemp, true, kNoType, {});
   Temp s = newTemp(kMidInteger);
   emitCall(s, "SetConsoleOutputCP", kNoTemp, true, kNoType, {u});
-  emitReturn(emitConvert(kInteger, "sext", s));
+  emitReturn(emitConvert(kInteger, IrOperation::Sext, s));
   end();
   std::string code = generate(f);
   EXPECT_NE(code.find("call qword ptr [rip]\nmov eax, eax\n"), std::string::npos) << code;
@@ -307,7 +307,7 @@ TEST_F(Isel, AccumulatorDoesNotCrossLabels) {
   emitCall(v, "GetTickCount64", kNoTemp, true, kNoType, {});
   const char* next = newLabel("다음");
   emitLabel(next);
-  emitReturn(emitBinary(kInteger, "add", v, emitConst(kInteger, 3)));
+  emitReturn(emitBinary(kInteger, IrOperation::Add, v, emitConst(kInteger, 3)));
   end();
   std::string code = generate(f);
   EXPECT_FALSE(tempFacts(v).accTemp);
@@ -344,7 +344,7 @@ TEST_F(ThreeAddress, LeaAndImulLeaveTheOperandInPlace) {
     SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.k));
     int64_t f = begin(saveText("세주소" + std::to_string(n++)), {kInteger, kInteger}, kInteger);
     Temp b = c.k != 0 ? emitConst(kInteger, c.k) : param(1);
-    emitReturn(emitBinary(kInteger, c.op, param(0), b));
+    emitReturn(emitBinary(kInteger, operationNamed(c.op), param(0), b));
     end();
     std::string code = generate(f);
     EXPECT_NE(code.find(c.code), std::string::npos) << code;
@@ -373,7 +373,7 @@ class LoopLayout : public CodegenTest {
     Temp limit = param(0);
     emitBranch(test(counter, limit), body, done);
     emitLabel(body);
-    storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
+    storeLocal(i, emitBinary(kInteger, IrOperation::Add, loadLocal(i), emitConst(kInteger, 1)));
     emitJump(head);
     emitLabel(done);
     emitReturn(loadLocal(i));
@@ -385,8 +385,9 @@ class LoopLayout : public CodegenTest {
 // A loop whose test reads locals in registers ends each iteration with the test repeated and
 // one conditional branch back to the body; only the entry runs the test at the top.
 TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
-  std::string code = countingLoop("세기", kInteger,
-                                  [](Temp i, Temp n) { return emitCompare("lt", i, n, kInteger); });
+  std::string code = countingLoop("세기", kInteger, [](Temp i, Temp n) {
+    return emitCompare(IrOperation::Lt, i, n, kInteger);
+  });
   EXPECT_NE(code.find("cmp r11, r10\njge"), std::string::npos) << code;             // entry
   EXPECT_NE(code.find("add r11, 1\ncmp r11, r10\njl"), std::string::npos) << code;  // bottom
   EXPECT_EQ(code.find("jmp"), std::string::npos) << code;
@@ -397,7 +398,7 @@ TEST_F(LoopLayout, TestRepeatedAtTheBottom) {
 // conditional branch back to the body.
 TEST_F(LoopLayout, FloatTestMovedAfterTheBody) {
   std::string code = countingLoop("실수까지", kReal, [](Temp i, Temp limit) {
-    return emitCompare("flt", emitConvert(kReal, "sitofp", i), limit, kReal);
+    return emitCompare(IrOperation::Flt, emitConvert(kReal, IrOperation::Sitofp, i), limit, kReal);
   });
   // jmp <test>; body: add; test: cvtsi2sd, ucomisd; ja <body>; nothing else branches.
   size_t entry = code.find("jmp");
@@ -426,7 +427,7 @@ TEST_F(CallArguments, ComputedInTheirRegister) {
   Temp r = newTemp(kInteger);
   Temp a = param(0);
   emitCall(r, "인자", kNoTemp, false, kNoType,
-           {emitBinary(kInteger, "sub", a, emitConst(kInteger, 1))});
+           {emitBinary(kInteger, IrOperation::Sub, a, emitConst(kInteger, 1))});
   emitReturn(r);
   end();
   std::string code = generate(f);
@@ -436,7 +437,7 @@ TEST_F(CallArguments, ComputedInTheirRegister) {
   Temp s = newTemp(kInteger);
   Temp x = param(0);
   std::vector<Temp> args = {x, x, x};
-  args.push_back(emitBinary(kInteger, "add", param(0), emitConst(kInteger, 4)));
+  args.push_back(emitBinary(kInteger, IrOperation::Add, param(0), emitConst(kInteger, 4)));
   emitCall(s, "넷째", kNoTemp, false, kNoType, args);
   emitReturn(s);
   end();

@@ -32,14 +32,14 @@ class LoopPasses : public CodegenTest {
       emitLabel(".다음");
     }
     emitLabel(".머리");
-    emitBranch(emitCompare("lt", loadLocal(i), param(0), kInteger), ".몸", ".끝");
+    emitBranch(emitCompare(IrOperation::Lt, loadLocal(i), param(0), kInteger), ".몸", ".끝");
     emitLabel(".몸");
     Temp p1 = param(1), k = emitConst(kInteger, c.constant);
-    Temp v =
-        c.constantFirst ? emitBinary(kInteger, c.op, k, p1) : emitBinary(kInteger, c.op, p1, k);
-    storeLocal(sum, emitBinary(kInteger, "add", loadLocal(sum), v));
+    Temp v = c.constantFirst ? emitBinary(kInteger, operationNamed(c.op), k, p1)
+                             : emitBinary(kInteger, operationNamed(c.op), p1, k);
+    storeLocal(sum, emitBinary(kInteger, IrOperation::Add, loadLocal(sum), v));
     if (c.withCall) emitCall(kNoTemp, "바깥", kNoTemp, false, kNoType, {});
-    storeLocal(i, emitBinary(kInteger, "add", loadLocal(i), emitConst(kInteger, 1)));
+    storeLocal(i, emitBinary(kInteger, IrOperation::Add, loadLocal(i), emitConst(kInteger, 1)));
     emitJump(".머리");
     emitLabel(".끝");
     end();
@@ -49,7 +49,8 @@ class LoopPasses : public CodegenTest {
   static int64_t find(const IrFunction& fn, IrOp op, const char* name) {
     for (int64_t k = 0; k < static_cast<int64_t>(fn.instrs.size()); k++) {
       const IrInstr& in = fn.instrs[k];
-      if (in.op == op && in.name && std::strcmp(in.name, name) == 0) return k;
+      const char* word = in.op == IrOp::이항 ? irOperationName(in.operation) : in.name;
+      if (in.op == op && word && std::strcmp(word, name) == 0) return k;
     }
     return -1;
   }

@@ -61,22 +61,23 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
     switch (c.shape) {
       case Binary:
         k = emitConst(kInteger, c.value);
-        emitReturn(emitBinary(kInteger, c.name, x, k));
+        emitReturn(emitBinary(kInteger, operationNamed(c.name), x, k));
         break;
       case BinaryA:
         k = emitConst(kInteger, c.value);
-        emitReturn(emitBinary(kInteger, c.name, k, x));
+        emitReturn(emitBinary(kInteger, operationNamed(c.name), k, x));
         break;
       case Compare:
         k = emitConst(kInteger, c.value);
-        emitReturn(emitConvert(kInteger, "zext", emitCompare(c.name, x, k, kInteger)));
+        emitReturn(emitConvert(kInteger, IrOperation::Zext,
+                               emitCompare(operationNamed(c.name), x, k, kInteger)));
         break;
       case Element: {
         SymbolId g = variable("g", arrayOf(kInteger, 4), StorageClass::Global);
         Temp base = emitGlobalAddress(referenceTo(kInteger), g);
         k = emitConst(kInteger, c.value);
         emitReturn(
-            emitBinary(kInteger, "add", x,
+            emitBinary(kInteger, IrOperation::Add, x,
                        emitLoad(kInteger, emitElementAddress(referenceTo(kInteger), base, k, 8))));
         break;
       }
@@ -94,11 +95,12 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
         break;
       case TwoUses:
         k = emitConst(kInteger, c.value);
-        emitReturn(emitBinary(kInteger, c.name, emitBinary(kInteger, c.name, x, k), k));
+        emitReturn(emitBinary(kInteger, operationNamed(c.name),
+                              emitBinary(kInteger, operationNamed(c.name), x, k), k));
         break;
       case Wide:
         k = emitConst(kUnsignedInteger, c.value, true);
-        emitReturn(emitBinary(kUnsignedInteger, "add", x, k));
+        emitReturn(emitBinary(kUnsignedInteger, IrOperation::Add, x, k));
         break;
     }
     end();
@@ -113,14 +115,14 @@ TEST_F(Regalloc, ImmediateFoldingRules) {
 
 TEST_F(Regalloc, FoldedImmediateIsEncodedInItsUser) {
   int64_t f = begin("더하기", {kInteger}, kInteger);
-  emitReturn(emitBinary(kInteger, "add", param(0), emitConst(kInteger, 5)));
+  emitReturn(emitBinary(kInteger, IrOperation::Add, param(0), emitConst(kInteger, 5)));
   end();
   std::string code = generate(f);
   EXPECT_NE(code.find("mov r10, rcx\nlea rax, [r10 + 5]\n"), std::string::npos) << code;
 
   int64_t g = begin("빼기", {kInteger}, kInteger);
   Temp five = emitConst(kInteger, 5);
-  emitReturn(emitBinary(kInteger, "sub", five, param(0)));
+  emitReturn(emitBinary(kInteger, IrOperation::Sub, five, param(0)));
   end();
   code = generate(g);
   // The constant is operand a: it is made by its own instruction. The parameter is read in its
@@ -241,12 +243,12 @@ TEST_F(Regalloc, LivenessCoversLoops) {
   const char* done = newLabel("끝");
   emitLabel(head);
   int64_t headIndex = static_cast<int64_t>(currentFunction().instrs.size()) - 1;
-  emitBranch(emitCompare("lt", i, param(0), kInteger), body, done);
+  emitBranch(emitCompare(IrOperation::Lt, i, param(0), kInteger), body, done);
   emitLabel(body);
   std::vector<Temp> inside;
   for (int k = 0; k < 4; k++) inside.push_back(fresh());
   for (Temp t : inside) use(t);
-  emitCopy(i, emitBinary(kInteger, "add", i, emitConst(kInteger, 1)));
+  emitCopy(i, emitBinary(kInteger, IrOperation::Add, i, emitConst(kInteger, 1)));
   emitJump(head);
   int64_t jumpIndex = static_cast<int64_t>(currentFunction().instrs.size()) - 1;
   emitLabel(done);
@@ -267,7 +269,7 @@ TEST_F(Regalloc, LivenessCoversLoops) {
 TEST_F(Regalloc, NothingAllocatedSavesNothing) {
   // Values handed over in rax and folded constants need no allocatable register.
   int64_t f = begin("없음", {}, kInteger);
-  emitReturn(emitBinary(kInteger, "add", fresh(), emitConst(kInteger, 1)));
+  emitReturn(emitBinary(kInteger, IrOperation::Add, fresh(), emitConst(kInteger, 1)));
   end();
   std::string code = generate(f);
   EXPECT_EQ(codegenState.savedIntCount, 0);
@@ -324,21 +326,23 @@ TEST_F(Regalloc, VerifierAcceptsBusyFunction) {
     if (k % 3 == 0)
       storeLocal(locals.back(), param(2));
     else
-      storeLocal(locals.back(), emitBinary(kInteger, "add", param(k % 2), emitConst(kInteger, k)));
+      storeLocal(locals.back(),
+                 emitBinary(kInteger, IrOperation::Add, param(k % 2), emitConst(kInteger, k)));
   }
   const char* head = newLabel("머리");
   const char* body = newLabel("몸");
   const char* done = newLabel("끝");
   emitLabel(head);
-  emitBranch(emitCompare("lt", loadLocal(locals[1]), param(0), kInteger), body, done);
+  emitBranch(emitCompare(IrOperation::Lt, loadLocal(locals[1]), param(0), kInteger), body, done);
   emitLabel(body);
   for (int k = 1; k < 10; k++) {
     if (k % 3 == 0) {
-      storeLocal(locals[k], emitBinary(kReal, "fmul", loadLocal(locals[k]), loadLocal(locals[0])));
+      storeLocal(locals[k],
+                 emitBinary(kReal, IrOperation::Fmul, loadLocal(locals[k]), loadLocal(locals[0])));
     } else {
       Temp x = loadLocal(locals[k]);
       Temp y = loadLocal(locals[k % 3 == 1 ? k + 1 : k - 1]);
-      storeLocal(locals[k], emitBinary(kInteger, "xor", x, y));
+      storeLocal(locals[k], emitBinary(kInteger, IrOperation::Xor, x, y));
     }
     use(fresh());
   }
@@ -367,9 +371,10 @@ class CallerSaved : public CodegenTest {};
 TEST_F(CallerSaved, RegistersByCalls) {
   // Parameters 0 and 3 (r10 and their own r9); 1 and 2 (xmm4 and their own xmm2).
   int64_t f = begin("호출없음", {kInteger, kReal, kReal, kInteger}, kInteger);
-  Temp sum = emitBinary(kInteger, "add", param(0), param(3));
-  Temp product = emitBinary(kReal, "fmul", param(1), param(2));
-  emitReturn(emitBinary(kInteger, "add", sum, emitConvert(kInteger, "fptosi", product)));
+  Temp sum = emitBinary(kInteger, IrOperation::Add, param(0), param(3));
+  Temp product = emitBinary(kReal, IrOperation::Fmul, param(1), param(2));
+  emitReturn(emitBinary(kInteger, IrOperation::Add, sum,
+                        emitConvert(kInteger, IrOperation::Fptosi, product)));
   end();
   compile(f);
   EXPECT_EQ(codegenState.savedIntCount, 0);
@@ -386,7 +391,7 @@ TEST_F(CallerSaved, RegistersByCalls) {
   Temp argument = newTemp(kInteger);
   emitCall(argument, "GetTickCount64", kNoTemp, true, kNoType, {});
   emitCall(kNoTemp, "Sleep", kNoTemp, true, kNoType, {argument});  // ends at the call
-  emitReturn(emitBinary(kInteger, "add", across, emitConst(kInteger, 1)));
+  emitReturn(emitBinary(kInteger, IrOperation::Add, across, emitConst(kInteger, 1)));
   end();
   compile(g);
   EXPECT_EQ(tempFacts(across).tempIntReg, rbx);

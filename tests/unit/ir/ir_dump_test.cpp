@@ -94,12 +94,12 @@ TEST_F(IrDump, EveryOpcodeAndSection) {
   emitStore(t5, t10, kInteger);
   emitOffset(intRef, t5, 8);
   emitElementAddress(intRef, t5, t0, 8);
-  emitBinary(kInteger, "add", t0, t9);
-  Temp t14 = emitCompare("ult", t0, t9, kInteger);
+  emitBinary(kInteger, IrOperation::Add, t0, t9);
+  Temp t14 = emitCompare(IrOperation::Ult, t0, t9, kInteger);
   emitNegate(kInteger, t0);
   emitComplement(kInteger, t0);
   emitLogicalNot(t0, kInteger);
-  emitConvert(kReal, "sitofp", t0);
+  emitConvert(kReal, IrOperation::Sitofp, t0);
   emitCall(newTemp(kInteger), "모두", kNoTemp, false, fnType, {t0});
   emitCall(newTemp(kInteger), "GetTickCount", kNoTemp, true, tick, {});
   emitCall(kNoTemp, nullptr, t8, false, fnType, {t0, t9});
