@@ -90,8 +90,8 @@ void emitBlock(int64_t b) {
   cqo();
   idivReg(c);
   testRegReg(a, a);
-  setcc("l", d);
-  jccLabel("ne", skip);
+  setcc(Cond::L, d);
+  jccLabel(Cond::Ne, skip);
   loadRip(a, FixupGlobal, globalNames[static_cast<size_t>(b % kGlobals)], 0);
   leaRip(rcx, FixupString, nullptr, b % kStrings);
   callImport("WriteFile");

@@ -108,11 +108,11 @@ struct CodegenState {
   // Emission state of instruction selection.
   Temp raxTemp = kNoTemp;
   Temp skipStoreTemp = kNoTemp;
-  const char* pendingCc = nullptr;
+  Cond pendingCc = Cond::None;
   Temp pendingCcTemp = kNoTemp;
-  // The comparison whose 0/1 value was just made, with its flags still live ("a"/"ae" for
+  // The comparison whose 0/1 value was just made, with its flags still live (A or Ae for
   // ordered float comparisons), for a copy of it that ends a 그리고/또는 operand.
-  const char* flagsCc = nullptr;
+  Cond flagsCc = Cond::None;
   Temp flagsTemp = kNoTemp;
   int64_t copyLoopCounter = 0;
   AddrMode addr;
@@ -272,7 +272,7 @@ int destReg(Temp t);
 void finishResult(Temp t, int reg);
 void normalizeInt(int reg, TypeId type);
 int64_t truncConst(int64_t v, TypeId type);
-const char* condName(IrOperation irCompare);
+Cond condName(IrOperation irCompare);
 
 // Memory operands of loads and stores, in codegenState.addr.
 void addressOperand(Temp t, int ra, int rb);

@@ -41,9 +41,9 @@ void beginCodegenFunction(const IrFunction& fn) {
   cg.frameSize = 0;
   cg.raxTemp = kNoTemp;
   cg.skipStoreTemp = kNoTemp;
-  cg.pendingCc = nullptr;
+  cg.pendingCc = Cond::None;
   cg.pendingCcTemp = kNoTemp;
-  cg.flagsCc = nullptr;
+  cg.flagsCc = Cond::None;
   cg.flagsTemp = kNoTemp;
   cg.copyLoopCounter = 0;
   cg.labelIndex.clear();

@@ -257,7 +257,15 @@ void notReg(int reg) { emitF7(2, reg); }
 
 void testRegReg(int a, int b) { emitRegRegW({false, 0x85}, b, a); }
 
-void setcc(const char* cc, int reg) {
+namespace {
+int condCode(Cond cc) {
+  int code = static_cast<int>(cc);
+  if (code > 15) internalError("프로세서의 조건이 아닙니다: %d", code);
+  return code;
+}
+}  // namespace
+
+void setcc(Cond cc, int reg) {
   emitRex(0, 0, 0, reg, reg > 3);
   emitByte(0x0F);
   emitByte(0x90 + condCode(cc));
@@ -284,13 +292,11 @@ void callReg(int reg) {
   emitModRm(3, 2, reg);
 }
 
-int condCode(const char* name) { return findForm(condCodes, name).code; }
-
 // ---- Control transfers ----
 
 void jmpLabel(const char* label) { emitLocalJump(-1, label); }
 
-void jccLabel(const char* cc, const char* label) { emitLocalJump(condCode(cc), label); }
+void jccLabel(Cond cc, const char* label) { emitLocalJump(condCode(cc), label); }
 
 void callLabel(const char* label) {
   emitByte(0xE8);

@@ -105,21 +105,17 @@ void mulWideReg(int reg);
 void negReg(int reg);
 void notReg(int reg);
 void testRegReg(int a, int b);
-void setcc(const char* cc, int reg);
+void setcc(Cond cc, int reg);
 void pushReg(int reg);
 void popReg(int reg);
 void ret();
 void subRspImm(int64_t n);
 void callReg(int reg);
 
-// Condition number of "e", "ne", "l", "ge", "le", "g", "b", "ae", "be", "a", "p"; any other
-// name is "np". Added to 0x80 for jcc and 0x90 for setcc.
-int condCode(const char* name);
-
 // ---- Control transfers and RIP-relative references (32-bit field 0 plus a fixup) ----
 
 void jmpLabel(const char* label);
-void jccLabel(const char* cc, const char* label);
+void jccLabel(Cond cc, const char* label);
 void callLabel(const char* label);
 void callImport(const char* importName);
 void callSwapSlot(const char* functionName);

@@ -32,16 +32,6 @@ struct ShiftForm {
 };
 constexpr ShiftForm shiftForms[] = {{"shr", 5}, {"sar", 7}, {"shl", 4}};
 
-// The processor's condition numbers (jcc 0x80+cc, setcc 0x90+cc).
-struct CondCode {
-  const char* name;
-  int code;
-};
-constexpr CondCode condCodes[] = {
-    {"e", 4}, {"ne", 5}, {"l", 12}, {"ge", 13}, {"le", 14}, {"g", 15},
-    {"b", 2}, {"ae", 3}, {"be", 6}, {"a", 7},   {"p", 10},  {"np", 11},
-};
-
 // P 0F op: the scalar arithmetic of the SSE forms.
 struct SseArithForm {
   const char* name;

@@ -266,7 +266,7 @@ void generateFunction(const IrFunction& lowered) {
   if (fn.symbol >= 0) noteSourceNode(symbolAt(fn.symbol).declNode);
   emitPrologue(fn);
   cg.raxTemp = kNoTemp;
-  cg.pendingCc = nullptr;
+  cg.pendingCc = Cond::None;
   cg.pendingCcTemp = kNoTemp;
   cg.skipStoreTemp = kNoTemp;
   // Functions built by hand (tests) carry no positions.

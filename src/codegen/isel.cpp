@@ -57,17 +57,8 @@ bool labelFollows(int64_t index, const char* name) {
   return false;
 }
 
-// The condition that holds when `cc` does not.
-const char* invertedCondition(const char* cc) {
-  static constexpr struct {
-    const char* cc;
-    const char* inverse;
-  } kPairs[] = {{"e", "ne"}, {"ne", "e"}, {"l", "ge"}, {"ge", "l"}, {"le", "g"}, {"g", "le"},
-                {"b", "ae"}, {"ae", "b"}, {"be", "a"}, {"a", "be"}, {"p", "np"}, {"np", "p"}};
-  for (const auto& pair : kPairs)
-    if (std::strcmp(pair.cc, cc) == 0) return pair.inverse;
-  return "e";
-}
+// The condition that holds when processor condition `cc` does not.
+Cond invertedCondition(Cond cc) { return static_cast<Cond>(static_cast<uint8_t>(cc) ^ 1); }
 
 void selectBranch(const IrInstr& in, int64_t index);
 
@@ -134,28 +125,28 @@ void selectJump(const IrInstr& in, int64_t index) {
 }
 
 // A two-way branch with the block that follows in mind: one jcc when either target is next,
-// else jcc to the true target and jmp to the false one. After ucomis, "feq" is equal and
-// ordered (ZF = 1, PF = 0) and "fne" not equal or unordered, so a NaN operand takes the same
+// else jcc to the true target and jmp to the false one. After ucomis, FloatEq is equal and
+// ordered (ZF = 1, PF = 0) and FloatNe not equal or unordered, so a NaN operand takes the same
 // path as when the comparison made a 0/1 value.
-void branchOn(const char* cc, const char* onTrue, const char* onFalse, int64_t index) {
+void branchOn(Cond cc, const char* onTrue, const char* onFalse, int64_t index) {
   bool trueNext = labelFollows(index, onTrue);
   bool falseNext = labelFollows(index, onFalse);
-  if (std::strcmp(cc, "feq") == 0) {
-    jccLabel("p", onFalse);
+  if (cc == Cond::FloatEq) {
+    jccLabel(Cond::P, onFalse);
     if (trueNext) {
-      jccLabel("ne", onFalse);
+      jccLabel(Cond::Ne, onFalse);
     } else {
-      jccLabel("e", onTrue);
+      jccLabel(Cond::E, onTrue);
       if (!falseNext) jmpLabel(onFalse);
     }
     return;
   }
-  if (std::strcmp(cc, "fne") == 0) {
-    jccLabel("p", onTrue);
+  if (cc == Cond::FloatNe) {
+    jccLabel(Cond::P, onTrue);
     if (trueNext) {
-      jccLabel("e", onFalse);
+      jccLabel(Cond::E, onFalse);
     } else {
-      jccLabel("ne", onTrue);
+      jccLabel(Cond::Ne, onTrue);
       if (!falseNext) jmpLabel(onFalse);
     }
     return;
@@ -206,12 +197,12 @@ void selectBranch(const IrInstr& in, int64_t index) {
   if (in.a == cg().pendingCcTemp && in.a >= 0) {
     // The flags of the compare just before are still live.
     branchOn(cg().pendingCc, onTrue, onFalse, index);
-    cg().pendingCc = nullptr;
+    cg().pendingCc = Cond::None;
     cg().pendingCcTemp = kNoTemp;
   } else {
     int r = loadTemp(in.a, rax);
     testRegReg(r, r);
-    branchOn("ne", onTrue, onFalse, index);
+    branchOn(Cond::Ne, onTrue, onFalse, index);
   }
   cg().raxTemp = kNoTemp;
 }
@@ -290,7 +281,8 @@ void selectCopy(const IrInstr& in, int64_t index) {
   // The right operand of 그리고/또는 ends with the copy of a comparison made just before, and
   // the join that follows branches on the copy: branch here on the comparison's flags, which
   // the moves since have kept.
-  if (!extend && in.a >= 0 && in.a == cg().flagsTemp && tempFacts(in.a).accTemp && cg().flagsCc) {
+  if (!extend && in.a >= 0 && in.a == cg().flagsTemp && tempFacts(in.a).accTemp &&
+      cg().flagsCc != Cond::None) {
     const IrInstr* join = nullptr;
     int64_t joinIndex = -1;
     bool bypassed = true;  // every jump to the labels before the join went past it
@@ -386,7 +378,7 @@ void selectLogicalNot(const IrInstr& in) {
   int d = destReg(in.dest);
   int r = loadTemp(in.a, rax);
   testRegReg(r, r);
-  setcc("e", d);
+  setcc(Cond::E, d);
   zeroExtendReg(d, d, 8);
   finishResult(in.dest, d);
 }

@@ -113,13 +113,13 @@ void selectFloatCompare(const IrInstr& in) {
       ucomis(y, x, w);
     else
       ucomis(x, y, w);
-    const char* cc = "feq";
+    Cond cc = Cond::FloatEq;
     if (in.operation == Fne)
-      cc = "fne";
+      cc = Cond::FloatNe;
     else if (in.operation == Flt || in.operation == Fgt)
-      cc = "a";
+      cc = Cond::A;
     else if (in.operation == Fle || in.operation == Fge)
-      cc = "ae";
+      cc = Cond::Ae;
     codegenState.pendingCc = cc;
     codegenState.pendingCcTemp = in.dest;
     return;
@@ -127,8 +127,8 @@ void selectFloatCompare(const IrInstr& in) {
   if (in.operation == Feq || in.operation == Fne) {
     bool eq = in.operation == Feq;
     ucomis(x, y, w);
-    setcc(eq ? "e" : "ne", rax);
-    setcc(eq ? "np" : "p", rcx);
+    setcc(eq ? Cond::E : Cond::Ne, rax);
+    setcc(eq ? Cond::Np : Cond::P, rcx);
     zeroExtendReg(rax, rax, 8);
     zeroExtendReg(rcx, rcx, 8);
     aluRegReg(eq ? "and" : "or", rax, rcx);
@@ -139,10 +139,10 @@ void selectFloatCompare(const IrInstr& in) {
       ucomis(y, x, w);
     else
       ucomis(x, y, w);
-    setcc(orEqual ? "ae" : "a", rax);
+    setcc(orEqual ? Cond::Ae : Cond::A, rax);
     zeroExtendReg(rax, rax, 8);
     finishResult(in.dest, rax);
-    codegenState.flagsCc = orEqual ? "ae" : "a";  // setcc, movzx and mov keep the flags
+    codegenState.flagsCc = orEqual ? Cond::Ae : Cond::A;  // setcc, movzx and mov keep the flags
     codegenState.flagsTemp = in.dest;
     return;
   }
@@ -180,7 +180,7 @@ void selectCompare(const IrInstr& in) {
     RegPair p = loadTwo(in.a, in.b, rax, rcx);
     aluRegReg("cmp", p.first, p.second);
   }
-  const char* c = condName(in.operation);
+  Cond c = condName(in.operation);
   if (feedsBranch(in)) {
     // The branch right after reads the flags: no 0/1 value is made.
     codegenState.pendingCc = c;

@@ -37,7 +37,7 @@ void unsignedToFloatPath(int x, int w, Temp t) {
   const char* slowLabel = saveText(slow);
   const char* endLabel = saveText(slow + "e");
   testRegReg(rax, rax);
-  jccLabel("l", slowLabel);
+  jccLabel(Cond::L, slowLabel);
   cvtIntToFloat(x, rax, w);
   jmpLabel(endLabel);
   defineLabel(slowLabel);

@@ -159,7 +159,7 @@ void unsignedByConstant(int xr, u64 d, bool remainder) {
     // The quotient is 0 or 1.
     movRegImm(rdx, static_cast<int64_t>(d), false);
     aluRegReg("cmp", xr, rdx);
-    setcc("ae", rax);
+    setcc(Cond::Ae, rax);
     zeroExtendReg(rax, rax, 8);
     if (remainder) {
       // x - d when the quotient is 1: the mask -q selects d.

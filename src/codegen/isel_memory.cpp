@@ -121,7 +121,7 @@ void selectCopyMemory(const IrInstr& in) {
     aluRegImm("add", rcx, 8);
     aluRegImm("add", rdx, 8);
     aluRegImm("sub", r8, 1);
-    jccLabel("ne", loop);
+    jccLabel(Cond::Ne, loop);
     n %= 8;
   } else {
     src = loadTemp(in.b, rcx);

@@ -1,6 +1,7 @@
-// Register numbers as the processor encodes them: bit 3 goes into a REX bit, bits 0 to 2
-// into ModRM or SIB. The xmm registers use the same numbers 0 to 15.
+// Register and condition numbers as the processor encodes them. Registers: bit 3 goes into a
+// REX bit, bits 0 to 2 into ModRM or SIB; the xmm registers use the same numbers 0 to 15.
 #pragma once
+#include <cstdint>
 
 namespace sop {
 
@@ -44,5 +45,28 @@ enum Xmm : int {
 
 // A memory base of -1 addresses relative to the next instruction (RIP-relative).
 constexpr int ripBase = -1;
+
+// The processor's condition numbers, named by their mnemonic suffix (jcc is 0x80 + cc, setcc
+// 0x90 + cc); a condition and its inverse differ in the lowest bit. The last three are not
+// processor conditions and neither setcc nor jcc takes them: what ucomis leaves for a branch
+// after a float == or != (equal and ordered, ZF = 1 and PF = 0; not equal or unordered), which
+// takes two jumps, and no condition at all.
+enum class Cond : uint8_t {
+  B = 2,
+  Ae = 3,
+  E = 4,
+  Ne = 5,
+  Be = 6,
+  A = 7,
+  P = 10,
+  Np = 11,
+  L = 12,
+  Ge = 13,
+  Le = 14,
+  G = 15,
+  FloatEq = 16,
+  FloatNe = 17,
+  None = 255,
+};
 
 }  // namespace sop

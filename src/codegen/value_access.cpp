@@ -172,18 +172,18 @@ int64_t truncConst(int64_t v, TypeId type) {
   return static_cast<int64_t>(low);
 }
 
-const char* condName(IrOperation irCompare) {
+Cond condName(IrOperation irCompare) {
   switch (irCompare) {
-    case IrOperation::Eq: return "e";
-    case IrOperation::Ne: return "ne";
-    case IrOperation::Lt: return "l";
-    case IrOperation::Le: return "le";
-    case IrOperation::Gt: return "g";
-    case IrOperation::Ge: return "ge";
-    case IrOperation::Ult: return "b";
-    case IrOperation::Ule: return "be";
-    case IrOperation::Ugt: return "a";
-    default: return "ae";  // uge
+    case IrOperation::Eq: return Cond::E;
+    case IrOperation::Ne: return Cond::Ne;
+    case IrOperation::Lt: return Cond::L;
+    case IrOperation::Le: return Cond::Le;
+    case IrOperation::Gt: return Cond::G;
+    case IrOperation::Ge: return Cond::Ge;
+    case IrOperation::Ult: return Cond::B;
+    case IrOperation::Ule: return Cond::Be;
+    case IrOperation::Ugt: return Cond::A;
+    default: return Cond::Ae;  // uge
   }
 }
 

@@ -33,14 +33,14 @@ class Labels : public testing::Test {
 };
 
 TEST_F(Labels, ForwardBackwardAndNextInstruction) {
-  defineLabel("top");        // 0
-  movRegImm(rax, 1, false);  // 0..4
-  jmpLabel("next");          // E9 at 5, field 6..9
-  defineLabel("next");       // 10
-  jccLabel("ne", "top");     // 0F 85 at 10, field 12..15
-  callLabel("later");        // E8 at 16, field 17..20
-  ret();                     // 21
-  defineLabel("later");      // 22
+  defineLabel("top");         // 0
+  movRegImm(rax, 1, false);   // 0..4
+  jmpLabel("next");           // E9 at 5, field 6..9
+  defineLabel("next");        // 10
+  jccLabel(Cond::Ne, "top");  // 0F 85 at 10, field 12..15
+  callLabel("later");         // E8 at 16, field 17..20
+  ret();                      // 21
+  defineLabel("later");       // 22
   ret();
 
   ASSERT_EQ(labelFixups.size(), 3u);
@@ -88,10 +88,10 @@ TEST_F(Labels, OtherKindsGoToCodeFixupsAtTheirField) {
 // sized and patched when the function ends, the names are forgotten when the next one begins,
 // and only the function labels stay for the calls between functions.
 TEST_F(Labels, LocalLabelsEndWithTheirFunction) {
-  defineLabel("첫째");         // 0
-  jccLabel("e", ".첫째.끝1");  // 0F 84 at 0, short later: 74 at 0
-  callLabel("둘째");           // E8 at 6, field 7; later at 2, field 3
-  defineLabel(".첫째.끝1");    // 11, later 7
+  defineLabel("첫째");             // 0
+  jccLabel(Cond::E, ".첫째.끝1");  // 0F 84 at 0, short later: 74 at 0
+  callLabel("둘째");               // E8 at 6, field 7; later at 2, field 3
+  defineLabel(".첫째.끝1");        // 11, later 7
   ret();
   EXPECT_EQ(labelOffset(".첫째.끝1"), 11);  // long until the function ends
   EXPECT_EQ(labelFixups.size(), 1u);        // only the call
@@ -120,24 +120,24 @@ TEST_F(Labels, JumpSizesAtTheLimitsOfOneByte) {
   struct Case {
     const char* what;
     bool backward;
-    const char* cc;  // null: jmp
+    Cond cc;  // None: jmp
     int64_t fill;
     std::vector<uint8_t> head;  // the jump's bytes as finally written
   };
   const Case cases[] = {
-      {"jmp +127", false, nullptr, 127, {0xEB, 0x7F}},
-      {"jmp +128", false, nullptr, 128, {0xE9, 0x80, 0x00, 0x00, 0x00}},
-      {"jne +127", false, "ne", 127, {0x75, 0x7F}},
-      {"jne +128", false, "ne", 128, {0x0F, 0x85, 0x80, 0x00, 0x00, 0x00}},
-      {"jmp -128", true, nullptr, 126, {0xEB, 0x80}},
-      {"jmp -129", true, nullptr, 127, {0xE9, 0x7C, 0xFF, 0xFF, 0xFF}},  // -(127 + 5)
-      {"jl -128", true, "l", 126, {0x7C, 0x80}},
-      {"jl -129", true, "l", 127, {0x0F, 0x8C, 0x7B, 0xFF, 0xFF, 0xFF}},  // -(127 + 6)
+      {"jmp +127", false, Cond::None, 127, {0xEB, 0x7F}},
+      {"jmp +128", false, Cond::None, 128, {0xE9, 0x80, 0x00, 0x00, 0x00}},
+      {"jne +127", false, Cond::Ne, 127, {0x75, 0x7F}},
+      {"jne +128", false, Cond::Ne, 128, {0x0F, 0x85, 0x80, 0x00, 0x00, 0x00}},
+      {"jmp -128", true, Cond::None, 126, {0xEB, 0x80}},
+      {"jmp -129", true, Cond::None, 127, {0xE9, 0x7C, 0xFF, 0xFF, 0xFF}},  // -(127 + 5)
+      {"jl -128", true, Cond::L, 126, {0x7C, 0x80}},
+      {"jl -129", true, Cond::L, 127, {0x0F, 0x8C, 0x7B, 0xFF, 0xFF, 0xFF}},  // -(127 + 6)
   };
   for (const Case& c : cases) {
     resetEncoder();
     defineLabel("f");
-    auto jump = [&] { c.cc ? jccLabel(c.cc, ".f.목표") : jmpLabel(".f.목표"); };
+    auto jump = [&] { c.cc != Cond::None ? jccLabel(c.cc, ".f.목표") : jmpLabel(".f.목표"); };
     int64_t at = 0;
     if (c.backward) {
       defineLabel(".f.목표");
@@ -161,9 +161,9 @@ TEST_F(Labels, JumpSizesAtTheLimitsOfOneByte) {
 // reference to a local label is patched after the move.
 TEST_F(Labels, SizingRepeatsAndMovesWhatWasRecorded) {
   defineLabel("f");
-  jmpLabel(".f.멀리");          // 0: reaches only once the jne is short
-  jccLabel("ne", ".f.가까이");  // 5
-  defineLabel(".f.가까이");     // 11
+  jmpLabel(".f.멀리");              // 0: reaches only once the jne is short
+  jccLabel(Cond::Ne, ".f.가까이");  // 5
+  defineLabel(".f.가까이");         // 11
   filler(124);
   defineLabel(".f.멀리");                   // 135
   callImport("Sleep");                      // FF 15 at 135, field 137
