@@ -51,10 +51,10 @@ class BoundWalker {
   // The function's own locals and body, with the locals and bodies of the functions it calls
   // directly (an inlined callee brings its locals and temps along).
   SyntaxBound of(SymbolId function) {
-    std::vector<SymbolId> callees;
-    SyntaxBound b = bodyOf(function, &callees);
-    for (SymbolId callee : callees) {
-      const SyntaxBound& c = calleeBound(callee);
+    const Walked& own = walked(function);
+    SyntaxBound b = own.bound;
+    for (SymbolId callee : own.callees) {
+      const SyntaxBound& c = walked(callee).bound;
       b.frameBytes += c.frameBytes;
       b.open = b.open || c.open;
     }
@@ -62,13 +62,21 @@ class BoundWalker {
   }
 
  private:
-  std::unordered_map<SymbolId, SyntaxBound> calleeMemo_;
+  // A body's own bound and the functions it calls, so that each body is walked once, whether
+  // it is bounded for itself or as another function's callee.
+  struct Walked {
+    SyntaxBound bound;
+    std::vector<SymbolId> callees;
+  };
+  std::unordered_map<SymbolId, Walked> walked_;  // node-based: references stay valid
   std::vector<NodeId> stack_;
 
-  const SyntaxBound& calleeBound(SymbolId callee) {
-    auto found = calleeMemo_.find(callee);
-    if (found != calleeMemo_.end()) return found->second;
-    return calleeMemo_.emplace(callee, bodyOf(callee, nullptr)).first->second;
+  const Walked& walked(SymbolId function) {
+    auto found = walked_.find(function);
+    if (found != walked_.end()) return found->second;
+    Walked w;
+    w.bound = bodyOf(function, w.callees);
+    return walked_.emplace(function, std::move(w)).first->second;
   }
 
   void push(NodeId id) {
@@ -80,9 +88,9 @@ class BoundWalker {
     for (int64_t i = 0; i < count; i++) push(childAt(start, i));
   }
 
-  // The function's locals and the nodes of its body; `callees`, when given, receives the
+  // The function's locals and the nodes of its body; `callees` receives the
   // functions the body calls directly.
-  SyntaxBound bodyOf(SymbolId function, std::vector<SymbolId>* callees) {
+  SyntaxBound bodyOf(SymbolId function, std::vector<SymbolId>& callees) {
     SyntaxBound b;
     const Symbol& sym = symbolAt(function);
     for (int64_t i = 0; i < sym.paramCount; i++)
@@ -103,9 +111,9 @@ class BoundWalker {
       b.frameBytes += kTempBytesPerNode + 2 * slotBytes(n.checkedType);
       if (n.kind == NodeKind::StringLit) b.strings++;
       bool call = n.kind == NodeKind::Call || n.kind == NodeKind::VerbCall;
-      if (callees && call && n.symbol >= 0 && symbolAt(n.symbol).kind == SymbolKind::Function &&
+      if (call && n.symbol >= 0 && symbolAt(n.symbol).kind == SymbolKind::Function &&
           !symbolAt(n.symbol).isExternal && n.symbol != function)
-        callees->push_back(n.symbol);
+        callees.push_back(n.symbol);
       push(n.child1);
       push(n.child2);
       push(n.child3);
