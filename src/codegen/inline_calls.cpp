@@ -646,10 +646,10 @@ const IrFunction& withInlinedCalls(const IrFunction& f, IrFunction& out) {
   indexFunctions();
   int64_t calleeIndex = -1;
   std::vector<int64_t> defs = singleDefinitions(f);
-  std::vector<int64_t> uses = useCounts(f);
   bool any = false;
   for (const IrInstr& in : f.instrs) any = any || calleeOf(f, defs, in, &calleeIndex);
   if (!any) return f;
+  std::vector<int64_t> uses = useCounts(f);
   out = IrFunction();
   out.symbol = f.symbol;
   out.name = f.name;
